@@ -1,0 +1,21 @@
+#pragma once
+// The `vxg` command table: one entry per sub-command, walked by the dispatcher and the usage text.
+#include <QStringList>
+
+namespace vxg {
+
+struct Command {
+  const char* name;
+  const char* synopsis;                  // shown in the usage text
+  int (*run)(const QStringList& args);   // args: the sub-command's own arguments
+};
+
+// Every command, in the order the usage text lists them.
+const Command* CommandTable(int& count);
+
+// Exit statuses shared by the commands.
+constexpr int kExitOk = 0;
+constexpr int kExitLoadFailed = 1;
+constexpr int kExitUsage = 64;
+
+}  // namespace vxg

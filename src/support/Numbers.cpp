@@ -1,0 +1,132 @@
+#include "support/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace pel {
+
+int64_t RoundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  // Computed explicitly rather than with nearbyint so that no floating-point mode can change it.
+  const double fl = std::floor(value);
+  const double diff = value - fl;
+  double result;
+  if (diff > 0.5) result = fl + 1;
+  else if (diff < 0.5) result = fl;
+  else result = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+  return static_cast<int64_t>(result);
+}
+
+int32_t RoundHalfEven32(double value) {
+  const int64_t v = RoundHalfEven(value);
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+std::string FloatToText(double value) {
+  if (value == 0 || !std::isfinite(value)) return "0";
+  // 15 significant digits: one before the point and fourteen after in %e form.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  std::string s(buf);
+  const bool negative = s[0] == '-';
+  if (negative) s.erase(0, 1);
+  const size_t ePos = s.find('e');
+  int exponent = std::atoi(s.c_str() + ePos + 1);
+  std::string digits;
+  for (size_t i = 0; i < ePos; ++i)
+    if (s[i] != '.') digits += s[i];
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  // Magnitude >= 0.00001 means exponent >= -5; at most 15 integer digits means exponent <= 14.
+  if (exponent >= -5 && exponent <= 14) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<size_t>(-exponent - 1), '0');
+      out += digits;
+    } else {
+      const size_t intDigits = static_cast<size_t>(exponent) + 1;
+      if (digits.size() <= intDigits) {
+        out += digits;
+        out.append(intDigits - digits.size(), '0');
+      } else {
+        out += digits.substr(0, intDigits);
+        out += '.';
+        out += digits.substr(intDigits);
+      }
+    }
+  } else {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+  }
+  return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+bool ParseDecimal(std::string_view text, char decimalSeparator, double& out) {
+  const std::string_view t = TrimBlanks(text);
+  if (t.empty()) return false;
+  std::string norm;
+  norm.reserve(t.size());
+  size_t i = 0;
+  if (t[i] == '+' || t[i] == '-') {
+    if (t[i] == '-') norm += '-';
+    ++i;
+  }
+  size_t mantissaDigits = 0;
+  bool seenSeparator = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      norm += c;
+      ++mantissaDigits;
+    } else if (c == decimalSeparator && !seenSeparator) {
+      norm += '.';
+      seenSeparator = true;
+    } else {
+      break;
+    }
+  }
+  if (mantissaDigits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    norm += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) norm += t[i++];
+    size_t expDigits = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++expDigits) norm += t[i];
+    if (expDigits == 0) return false;
+  }
+  if (i != t.size()) return false;
+  double v = 0;
+  const char* first = norm.data();
+  const char* last = norm.data() + norm.size();
+  auto res = std::from_chars(first, last, v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: follow the sign to infinity or zero.
+    v = std::strtod(norm.c_str(), nullptr);
+  } else if (res.ec != std::errc() || res.ptr != last) {
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace pel
