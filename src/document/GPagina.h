@@ -1,0 +1,216 @@
+#pragma once
+// The document: a set of sheets of one page size, each an ordered list of graphic objects,
+// plus the document-wide settings of the file (header, replacement pairs, grid, flags) and
+// the certificates of a signed container. Lengths are centimetres; the origin is the top
+// left corner of the page with Y growing downwards.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pel {
+
+class TStream;
+class TGObjeto;
+class TGRectangulo;
+class TGLaser;
+
+// One sheet. Owns its objects (list order is draw order and save order), its margin box and
+// its three signature areas. Each of those four rectangles carries an expression string
+// (the rectangle's points expression).
+class TGHoja {
+ public:
+  // A sheet of `width` x `height` cm with the default margin box and signature areas.
+  TGHoja(double width, double height);
+  ~TGHoja();
+  TGHoja(const TGHoja&) = delete;
+  TGHoja& operator=(const TGHoja&) = delete;
+
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+  // Follows the page size; the margin box and signature areas stay where they are.
+  void SetSize(double width, double height);
+
+  // Reads the optional "MARGENES", "FIRMAS", "FIRMA3" and "EXPR" blocks; a block that is
+  // absent leaves the current values. Never fails.
+  void ReadLayout(TStream& s);
+  // Writes the sheet record in full, then every object's record in list order. May throw
+  // whatever the object writers throw.
+  void WriteLayout(TStream& s) const;
+
+  // The objects, owned. Code that inserts objects here must give them the document with
+  // SetOwner.
+  std::vector<std::unique_ptr<TGObjeto>>& Objects() { return objects_; }
+  const std::vector<std::unique_ptr<TGObjeto>>& Objects() const { return objects_; }
+  int ObjectCount() const { return static_cast<int>(objects_.size()); }
+  // Null when `index` is out of range.
+  TGObjeto* Object(int index) const;
+  // Appends (takes ownership); returns the object for convenience.
+  TGObjeto* AddObject(std::unique_ptr<TGObjeto> object);
+  bool IsEmpty() const { return objects_.empty(); }
+
+  // The printable area. Edges are the min/max of its two corners whatever their order;
+  // setting an edge sets a fixed corner: left and top the first corner, right and bottom
+  // the second.
+  TGRectangulo& MarginBox() { return *margin_; }
+  const TGRectangulo& MarginBox() const { return *margin_; }
+  double MarginLeft() const;
+  double MarginTop() const;
+  double MarginRight() const;
+  double MarginBottom() const;
+  void SetMarginLeft(double v);
+  void SetMarginTop(double v);
+  void SetMarginRight(double v);
+  void SetMarginBottom(double v);
+  double PrintableWidth() const { return MarginRight() - MarginLeft(); }
+  double PrintableHeight() const { return MarginBottom() - MarginTop(); }
+
+  // Signature areas are numbered 1 to 3; any other number is clamped into that range.
+  static constexpr int kSignatureAreas = 3;
+  TGRectangulo& SignatureArea(int number);
+  const TGRectangulo& SignatureArea(int number) const;
+  double SignatureLeft(int number) const;
+  double SignatureTop(int number) const;
+  double SignatureRight(int number) const;
+  double SignatureBottom(int number) const;
+  void SetSignatureLeft(int number, double v);
+  void SetSignatureTop(int number, double v);
+  void SetSignatureRight(int number, double v);
+  void SetSignatureBottom(int number, double v);
+
+  // Expression strings of the margin box and of the signature areas.
+  const std::string& MarginExpr() const;
+  void SetMarginExpr(const std::string& expr);
+  const std::string& SignatureExpr(int number) const;
+  void SetSignatureExpr(int number, const std::string& expr);
+
+  // Stable ordering into draw order: lower `Layer` first; within a layer bitmaps first
+  // (larger before smaller), then filled shapes, then outlines.
+  void SortObjects();
+
+ private:
+  double width_;
+  double height_;
+  std::vector<std::unique_ptr<TGObjeto>> objects_;
+  std::unique_ptr<TGRectangulo> margin_;
+  std::unique_ptr<TGRectangulo> signatures_[kSignatureAreas];
+};
+
+// The header section as it was read, kept verbatim so that nothing in it is lost on save.
+// The copyright block and the header tree will take these two texts over.
+struct THeaderSection {
+  // The "COPYRIGHT:" line, or empty when the document has none.
+  std::string CopyrightLine;
+  // The other header lines, joined with LF (Windows-1252). Written back line by line.
+  std::string Text;
+
+  void Clear() {
+    CopyrightLine.clear();
+    Text.clear();
+  }
+  // The copyright text (the line without its "COPYRIGHT:" prefix).
+  std::string CopyrightText() const;
+  // Whether `Text` holds the header's XML tree (as opposed to stray text of a file that is
+  // no VXG document).
+  bool HasXmlTree() const;
+};
+
+// The document. Owns its sheets and everything on them.
+class TGPagina {
+ public:
+  // A4 portrait, in cm.
+  static constexpr double kDefaultPageWidth = 21;
+  static constexpr double kDefaultPageHeight = 29.7;
+
+  TGPagina();
+  ~TGPagina();
+  TGPagina(const TGPagina&) = delete;
+  TGPagina& operator=(const TGPagina&) = delete;
+
+  // Reads `fileName` (a path in the file system's encoding) whole, unwraps a compressed
+  // body and parses it. False, with a message shown and the document unchanged, when the
+  // file is missing or cannot be read.
+  bool LoadFromFile(const std::string& fileName);
+  // Parses an unwrapped document from position 0. Resets the document first (except the
+  // certificates). Damaged content never fails: what can be read is kept. Always true.
+  bool LoadFromStream(TStream& s);
+  // Writes the whole document at the stream's position. Throws EVXException when a writer
+  // fails.
+  void SaveToStream(TStream& s) const;
+
+  int SheetCount() const { return static_cast<int>(sheets_.size()); }
+  // 0-based; null when out of range.
+  TGHoja* Sheet(int index) const;
+  // Creates a first sheet when there is none; clamps CurrentSheetNumber.
+  TGHoja& CurrentSheet();
+  // 1-based. Out-of-range numbers do nothing; otherwise also sorts every sheet.
+  void SetCurrentSheet(int number);
+  // Inserts a sheet of the page size as sheet `position` (1-based), or appends it when
+  // `position` <= 0 or > SheetCount. It becomes current; from sheet 2 on it takes the
+  // margin box edges of the sheet before it.
+  TGHoja& AddSheet(int position);
+  // 0-based; out-of-range indexes do nothing.
+  void DeleteSheet(int index);
+  // Frees every sheet.
+  void Clear();
+
+  double PageWidth() const { return pageWidth_; }
+  double PageHeight() const { return pageHeight_; }
+  // Also resizes every sheet.
+  void SetPageWidth(double width);
+  void SetPageHeight(double height);
+  void SetPageSize(double width, double height);
+
+  // Replaces the value of an existing key, else appends the pair. Keys are unique.
+  void AddReplacement(const std::string& key, const std::string& value);
+  const std::vector<std::string>& ReplacementKeys() const { return replaceKeys_; }
+  const std::vector<std::string>& ReplacementValues() const { return replaceValues_; }
+  void ClearReplacements();
+
+  // Exchanges "." and "," wherever one stands between two digits ("1.234,5" ->
+  // "1,234.5"). Text objects call it on a text just changed by a replacement while
+  // SwapDecimalSeparators is set.
+  static std::string SwapDecimals(std::string_view text);
+
+  // Full path given to a successful LoadFromFile; empty until then.
+  const std::string& FileName() const { return fileName_; }
+
+  // Draws the current sheet on the surface, running the calculation pass first when
+  // NeedsRecalc is set.
+  void DrawSheet(TGLaser& surface);
+  // The calculation pass: runs the calculators and resolves object expressions.
+  void RunCalculations();
+
+  // 1-based number of the sheet shown; 0 until a sheet exists.
+  int CurrentSheetNumber = 0;
+  double GridX = 1;
+  double GridY = 1;
+  // "[PUNTOCOMA]": texts changed by a replacement get their decimal separators swapped.
+  bool SwapDecimalSeparators = false;
+  // Cleared by "[NOESTIRAFONTS]": scaling a text does not scale its font.
+  bool StretchFonts = true;
+  // The calculation pass must run before the next draw.
+  bool NeedsRecalc = true;
+  // The calculation pass is running.
+  bool Calculating = false;
+  // The header section (copyright line and header tree text).
+  THeaderSection Header;
+  // DER bytes of the signer certificates of a signed container; emptied by LoadFromFile
+  // only, so that a nested LoadFromStream keeps them.
+  std::vector<std::string> Certificates;
+
+ private:
+  void Reset();
+  void ReadObjects(TStream& s);
+  // Builds the page of a file that is not a VXG document from its stray header text.
+  void AddFallbackMemo();
+
+  std::vector<std::unique_ptr<TGHoja>> sheets_;
+  double pageWidth_ = kDefaultPageWidth;
+  double pageHeight_ = kDefaultPageHeight;
+  std::vector<std::string> replaceKeys_;
+  std::vector<std::string> replaceValues_;
+  std::string fileName_;
+};
+
+}  // namespace pel
