@@ -1,0 +1,397 @@
+#include "document/VXStreams.h"
+
+#include <bzlib.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "support/Messages.h"
+#include "support/Numbers.h"
+#include "support/UserLocale.h"
+
+namespace pel {
+
+// ---------------------------------------------------------------------------------------
+// TStream
+
+void TStream::SetPosition(int64_t pos) { position_ = std::clamp<int64_t>(pos, 0, Size()); }
+
+size_t TStream::Read(char* dest, size_t count) {
+  const size_t available = static_cast<size_t>(Size() - position_);
+  const size_t n = std::min(count, available);
+  if (n > 0) std::memcpy(dest, data_.data() + position_, n);
+  position_ += static_cast<int64_t>(n);
+  return n;
+}
+
+void TStream::Write(const char* src, size_t count) {
+  if (count == 0) return;
+  const size_t pos = static_cast<size_t>(position_);
+  if (pos == data_.size()) {
+    data_.append(src, count);
+  } else {
+    if (pos + count > data_.size()) data_.resize(pos + count);
+    std::memcpy(data_.data() + pos, src, count);
+  }
+  position_ += static_cast<int64_t>(count);
+}
+
+void TStream::Assign(std::string bytes) {
+  data_ = std::move(bytes);
+  position_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+namespace {
+
+constexpr std::string_view kLineBreakEscape = "(-&intro&-)";
+constexpr std::string_view kCrLf = "\r\n";
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  size_t pos = s.find(from);
+  if (pos == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  size_t last = 0;
+  while (pos != std::string::npos) {
+    out.append(s, last, pos - last);
+    out += to;
+    last = pos + from.size();
+    pos = s.find(from, last);
+  }
+  out.append(s, last, std::string::npos);
+  s.swap(out);
+}
+
+}  // namespace
+
+void WriteLine(TStream& s, std::string_view value) {
+  // Fast path: most values hold no line break at all.
+  if (value.find_first_of("\r\n") == std::string_view::npos) {
+    s.Write(value);
+    s.Write(kCrLf);
+    return;
+  }
+  std::string line;
+  line.reserve(value.size() + 16);
+  for (char c : value) {
+    if (c == '\n') line.append(kLineBreakEscape);
+    else if (c != '\r') line += c;
+  }
+  line.append(kCrLf);
+  s.Write(line);
+}
+
+std::string ReadLine(TStream& s) {
+  const std::string& data = s.Bytes();
+  const size_t size = data.size();
+  size_t pos = static_cast<size_t>(s.Position());
+  if (pos >= size) return {};
+
+  const char* base = data.data();
+  const char* p = base + pos;
+  const char* end = base + size;
+  const char* stop = p;
+  while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+  std::string line(p, stop);
+  pos = static_cast<size_t>(stop - base);
+  if (pos < size) {
+    ++pos;  // the first terminator byte
+    // A CR LF pair, a doubled LF and stray control bytes after the terminator all belong
+    // to it; the first byte above 13 starts the next line.
+    while (pos < size) {
+      const unsigned char b = static_cast<unsigned char>(base[pos]);
+      if (b > 13) break;
+      ++pos;
+      if (b == '\n') break;
+    }
+  }
+  s.SetPosition(static_cast<int64_t>(pos));
+  if (line.find('(') != std::string::npos) ReplaceAll(line, kLineBreakEscape, kCrLf);
+  return line;
+}
+
+std::string PeekLine(TStream& s) {
+  const int64_t pos = s.Position();
+  std::string line = ReadLine(s);
+  s.SetPosition(pos);
+  return line;
+}
+
+void SkipToLine(TStream& s, std::string_view prefix) {
+  while (!AtEndOfStream(s)) {
+    const std::string line = ReadLine(s);
+    if (line.size() >= prefix.size() && std::string_view(line).substr(0, prefix.size()) == prefix)
+      return;
+  }
+}
+
+bool AtEndOfStream(const TStream& s) { return s.Position() >= s.Size(); }
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+void WriteInteger(TStream& s, int64_t value) { WriteLine(s, std::to_string(value)); }
+
+int32_t ReadInteger(TStream& s) {
+  const std::string line = ReadLine(s);
+  double v = 0;
+  if (!ParseDecimal(line, CurrentLocale().decimalSeparator, v)) return 0;
+  return RoundHalfEven32(v);
+}
+
+void WriteFloat(TStream& s, double value) { WriteLine(s, FloatToText(value)); }
+
+double ReadFloat(TStream& s) {
+  std::string line = ReadLine(s);
+  const size_t comma = line.find(',');
+  if (comma != std::string::npos) line[comma] = '.';
+  double v = 0;
+  if (!ParseDecimal(line, '.', v)) return 0;
+  // The file format has no infinities; a number too large for a double is as unreadable
+  // as text, and letting it through would poison every size computed from it.
+  if (!std::isfinite(v)) return 0;
+  return v;
+}
+
+void WriteBool(TStream& s, bool value) { WriteLine(s, value ? "S" : "N"); }
+
+bool ReadBool(TStream& s) { return ReadLine(s) == "S"; }
+
+// ---------------------------------------------------------------------------------------
+// Compressed bodies
+
+namespace {
+
+constexpr std::string_view kMarkerZipped = "ZIPPED";
+constexpr std::string_view kMarkerVxz = "#VXZ#";
+constexpr std::string_view kMarkerVxz2 = "#VXZ2#";
+constexpr size_t kChunk = 32 * 1024;
+constexpr size_t kCompressChunk = 64 * 1024;
+// No real document nests bodies more than once or twice; the bound keeps a crafted file
+// that unwraps into itself from looping for ever.
+constexpr int kMaxNesting = 32;
+
+const char kLegacyFailure[] =
+    "No se pudo descomprimir el fichero\nPosiblemente no haya memoria suficiente o\n"
+    "le falte el fichero LIBBZ2.DLL en su máquina.";
+const char kLegacyEmpty[] =
+    "Tenemos problemas con los datos comprimidos, no hemos podido descomprimirlos";
+const char kVxz2Failure[] =
+    "No se pudo descomprimir el fichero.\nPosiblemente no haya memoria suficiente o\n"
+    "le falte el fichero LIBBZ2.DLL en su máquina.\n\n";
+const char kCompressFailure[] =
+    "No se pudo comprimir el fichero\nPosiblemente no haya memoria suficiente o\n"
+    "le falte el fichero LIBBZ2.DLL en su máquina.\n\nSe grabará el fichero sin compresión.";
+
+std::string BzErrorText(int code) {
+  switch (code) {
+    case BZ_MEM_ERROR: return "No hay memoria suficiente para descomprimir.";
+    case BZ_DATA_ERROR: return "Los datos comprimidos están dañados.";
+    case BZ_DATA_ERROR_MAGIC: return "Los datos no tienen formato bzip2.";
+    case BZ_PARAM_ERROR: return "Parámetros de compresión incorrectos.";
+    case BZ_CONFIG_ERROR: return "La biblioteca bzip2 está mal configurada.";
+    default: return "Error bzip2 " + std::to_string(code) + ".";
+  }
+}
+
+// Result of one run of the decompressor.
+struct Inflated {
+  bool ok = true;
+  std::string error;  // UTF-8, set when !ok
+};
+
+// Decompresses the bzip2 stream in `in` into `out`. With `limit` >= 0 stops once `limit`
+// bytes are out (surplus is never produced) and fails when the stream ends short of it;
+// with `limit` < 0 decompresses to the end of the bzip2 stream. Whatever came out before
+// a failure stays in `out`. Memory grows with the data actually produced, never with a
+// declared length.
+Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
+  Inflated result;
+  bz_stream bz{};
+  int rc = BZ2_bzDecompressInit(&bz, 0, 0);
+  if (rc != BZ_OK) {
+    result.ok = false;
+    result.error = BzErrorText(rc);
+    return result;
+  }
+  if (limit > 0) {
+    // Text compresses some five to ten times; more room than that is only taken when the
+    // data really is there.
+    const uint64_t guess = static_cast<uint64_t>(in.size()) * 12 + kChunk;
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(limit), guess)));
+  }
+  size_t fed = 0;
+  size_t produced = out.size();
+  const size_t startSize = out.size();
+  for (;;) {
+    if (bz.avail_in == 0 && fed < in.size()) {
+      const size_t n = std::min(kChunk, in.size() - fed);
+      bz.next_in = const_cast<char*>(in.data() + fed);
+      bz.avail_in = static_cast<unsigned>(n);
+      fed += n;
+    }
+    size_t room = kChunk;
+    if (limit >= 0) {
+      const uint64_t wanted = static_cast<uint64_t>(limit) - (produced - startSize);
+      if (wanted == 0) break;
+      room = static_cast<size_t>(std::min<uint64_t>(room, wanted));
+    }
+    if (out.size() < produced + room) out.resize(produced + room);
+    bz.next_out = out.data() + produced;
+    bz.avail_out = static_cast<unsigned>(room);
+    const unsigned inBefore = bz.avail_in;
+    rc = BZ2_bzDecompress(&bz);
+    produced += room - bz.avail_out;
+    if (rc == BZ_STREAM_END) break;
+    if (rc != BZ_OK) {
+      result.ok = false;
+      result.error = BzErrorText(rc);
+      break;
+    }
+    // Input exhausted and nothing moved: the stream was cut short.
+    if (fed >= in.size() && bz.avail_in == 0 && bz.avail_out == room && inBefore == 0) {
+      result.ok = false;
+      result.error = "Los datos comprimidos están incompletos.";
+      break;
+    }
+  }
+  out.resize(produced);
+  BZ2_bzDecompressEnd(&bz);
+  if (result.ok && limit >= 0 && static_cast<int64_t>(produced - startSize) < limit) {
+    result.ok = false;
+    result.error = "Se esperaban " + std::to_string(limit) + " bytes descomprimidos y solo se obtuvieron " +
+                   std::to_string(produced - startSize) + ".";
+  }
+  return result;
+}
+
+// One level of unwrapping. Returns true when the content was a compressed body that was
+// decompressed and may hold another one; false when there is nothing more to unwrap.
+bool UnwrapOnce(TStream& s) {
+  if (s.Size() == 0) return false;
+  s.SetPosition(0);
+  const std::string marker = ReadLine(s);
+  if (marker == kMarkerZipped || marker == kMarkerVxz) {
+    const std::string_view body = std::string_view(s.Bytes()).substr(static_cast<size_t>(s.Position()));
+    std::string out;
+    const Inflated r = Inflate(body, out, -1);
+    s.Assign(std::move(out));
+    if (!r.ok) ShowMessage(kLegacyFailure);
+    else if (s.Size() == 0) ShowMessage(kLegacyEmpty);
+    return true;
+  }
+  if (marker == kMarkerVxz2) {
+    const int32_t declared = ReadInteger(s);
+    if (declared == 0) {
+      s.Clear();
+      return false;
+    }
+    std::string out;
+    Inflated r;
+    if (declared < 0) {
+      r.ok = false;
+      r.error = "La longitud declarada de los datos (" + std::to_string(declared) + ") no es válida.";
+    } else {
+      const std::string_view body = std::string_view(s.Bytes()).substr(static_cast<size_t>(s.Position()));
+      r = Inflate(body, out, declared);
+    }
+    s.Assign(std::move(out));
+    if (!r.ok) {
+      ShowMessage(std::string(kVxz2Failure) + NoTr(r.error));
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DecompressStream(TStream& s) {
+  if (s.Size() == 0) return;
+  BusyCursor busy;
+  int level = 0;
+  while (UnwrapOnce(s)) {
+    if (++level >= kMaxNesting) {
+      s.SetPosition(0);
+      const std::string marker = PeekLine(s);
+      if (marker == kMarkerZipped || marker == kMarkerVxz || marker == kMarkerVxz2) {
+        ShowMessage(std::string(kVxz2Failure) +
+                    NoTr("Demasiados niveles de compresión anidados (" + std::to_string(level) + ")."));
+      }
+      break;
+    }
+  }
+  s.SetPosition(0);
+}
+
+void CompressStream(TStream& s) {
+  BusyCursor busy;
+  DecompressStream(s);
+  s.SetPosition(0);
+  const std::string& data = s.Bytes();
+  // The length line is a 32-bit integer: a larger body could not be read back whole, so it
+  // is kept uncompressed instead.
+  bool ok = data.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  std::string packed;
+  if (ok) {
+    bz_stream bz{};
+    ok = BZ2_bzCompressInit(&bz, 1, 0, 0) == BZ_OK;
+    if (ok) {
+      bz.next_in = const_cast<char*>(data.data());
+      bz.avail_in = static_cast<unsigned>(data.size());
+      size_t produced = 0;
+      for (;;) {
+        packed.resize(produced + kCompressChunk);
+        bz.next_out = packed.data() + produced;
+        bz.avail_out = static_cast<unsigned>(kCompressChunk);
+        const int rc = BZ2_bzCompress(&bz, BZ_FINISH);
+        produced += kCompressChunk - bz.avail_out;
+        if (rc == BZ_STREAM_END) break;
+        if (rc != BZ_FINISH_OK) {
+          ok = false;
+          break;
+        }
+      }
+      packed.resize(produced);
+      BZ2_bzCompressEnd(&bz);
+    }
+  }
+  if (ok) {
+    const size_t size = data.size();
+    TStream out;
+    WriteLine(out, kMarkerVxz2);
+    WriteInteger(out, static_cast<int64_t>(size));
+    std::string bytes = out.Bytes();
+    bytes += packed;
+    s.Assign(std::move(bytes));
+  } else {
+    ShowMessage(kCompressFailure);
+  }
+  s.SetPosition(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fingerprint
+
+std::string TextDigest(std::string_view s, int count) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(s.data()), s.size(), digest);
+  unsigned char encoded[4 * ((SHA_DIGEST_LENGTH + 2) / 3) + 1];
+  const int n = EVP_EncodeBlock(encoded, digest, SHA_DIGEST_LENGTH);
+  std::string text(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+  if (count <= 0) return text;
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (static_cast<size_t>(count) < text.size()) text.resize(static_cast<size_t>(count));
+  return text;
+}
+
+}  // namespace pel
