@@ -1,0 +1,303 @@
+#include "drawing/QtCanvas.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPen>
+#include <QPolygon>
+#include <cmath>
+
+#include "drawing/Picture.h"
+#include "drawing/SymbolFont.h"
+#include "support/Encoding.h"
+
+namespace pel {
+namespace {
+
+QColor ToQColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+int RoundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// The faces documents name, on the metric-compatible faces Linux has. Names not listed go
+// to the platform's font matching as they are.
+struct FaceAlias {
+  const char* name;  // lower case
+  const char* faces[2];
+  QFont::Weight weight;
+  bool symbol;
+};
+constexpr FaceAlias kFaceAliases[] = {
+    {"arial", {"Liberation Sans", "Arimo"}, QFont::Normal, false},
+    {"arial black", {"Liberation Sans", "DejaVu Sans"}, QFont::Black, false},
+    {"ms sans serif", {"Liberation Sans", "DejaVu Sans"}, QFont::Normal, false},
+    {"courier new", {"Liberation Mono", "Cousine"}, QFont::Normal, false},
+    {"times new roman", {"Liberation Serif", "Tinos"}, QFont::Normal, false},
+    {"symbol", {"DejaVu Sans", "Standard Symbols PS"}, QFont::Normal, true},
+};
+
+const FaceAlias* FindAlias(const std::string& name) {
+  const std::string lower = LowerCaseCp1252(name);
+  for (const FaceAlias& a : kFaceAliases)
+    if (lower == a.name) return &a;
+  return nullptr;
+}
+
+// Point size to whole pixels as the platform's MulDiv(size, ppi, 72) does (halves away
+// from zero); a negative size counts as its magnitude, and a font has at least one pixel.
+int PixelSize(int points, int ppi) {
+  const long long num = static_cast<long long>(std::abs(points)) * ppi;
+  const long long px = (num + 36) / 72;
+  return px < 1 ? 1 : static_cast<int>(std::min<long long>(px, 1 << 20));
+}
+
+}  // namespace
+
+QString Cp1252ToQString(const std::string& text) {
+  QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* out = s.data();
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = QChar(static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(text[i]))));
+  return s;
+}
+
+QtCanvas::QtCanvas(QPaintDevice* device, int fontPpi, double dpiX, double dpiY)
+    : device_(device),
+      fontPpi_(fontPpi > 0 ? fontPpi : 96),
+      stretchX_(dpiX > 0 && dpiY > 0 ? dpiX / dpiY : 1.0) {}
+
+QtCanvas::~QtCanvas() { End(); }
+
+bool QtCanvas::Begin() { return painter() != nullptr; }
+
+void QtCanvas::End() {
+  if (painter_ && painter_->isActive()) painter_->end();
+  painter_.reset();
+}
+
+bool QtCanvas::Active() const { return painter_ && painter_->isActive(); }
+
+QPainter* QtCanvas::painter() {
+  if (painter_ && painter_->isActive()) return painter_.get();
+  if (!device_) return nullptr;
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(device_)) {
+    painter_.reset();
+    return nullptr;
+  }
+  // Shapes keep the platform's hard pixel edges; text is smoothed.
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (clipped_) painter_->setClipRect(clip_);
+  return painter_.get();
+}
+
+QtCanvas::FontEntry& QtCanvas::currentFont() {
+  const std::string& name = FontName();
+  const int size = FontSize();
+  const uint8_t style = FontStyle().Bits();
+  if (lastFont_ && size == lastSize_ && style == lastStyle_ && name == lastName_) return *lastFont_;
+
+  std::string key = name;
+  key += '\0';
+  key += std::to_string(size);
+  key += '\0';
+  key += static_cast<char>('0' + style);
+  auto it = fonts_.find(key);
+  if (it == fonts_.end()) {
+    auto entry = std::make_unique<FontEntry>();
+    QFont f;
+    QStringList families;
+    const FaceAlias* alias = FindAlias(name);
+    if (alias)
+      for (const char* face : alias->faces) families << QString::fromLatin1(face);
+    if (!name.empty()) families << Cp1252ToQString(name);
+    if (!families.isEmpty()) f.setFamilies(families);
+    f.setPixelSize(PixelSize(size, fontPpi_));
+    const bool bold = FontStyle().Has(TFontStyle::Bold);
+    f.setWeight(alias && alias->weight != QFont::Normal ? alias->weight
+                                                         : (bold ? QFont::Bold : QFont::Normal));
+    f.setItalic(FontStyle().Has(TFontStyle::Italic));
+    f.setUnderline(FontStyle().Has(TFontStyle::Underline));
+    f.setStrikeOut(FontStyle().Has(TFontStyle::StrikeOut));
+    // Advances must add up: a text measured in pieces is as wide as measured whole,
+    // and hinting must not change widths between zoom levels.
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferVerticalHinting);
+    entry->font = f;
+    entry->metrics = std::make_unique<QFontMetricsF>(f, device_);
+    entry->symbol = alias && alias->symbol;
+    entry->height = RoundToInt(entry->metrics->height());
+    entry->ascent = entry->metrics->ascent();
+    it = fonts_.emplace(std::move(key), std::move(entry)).first;
+  }
+  lastFont_ = it->second.get();
+  lastName_ = name;
+  lastSize_ = size;
+  lastStyle_ = style;
+  return *lastFont_;
+}
+
+QFont QtCanvas::CurrentQFont() { return currentFont().font; }
+
+QString QtCanvas::toQString(const std::string& text, bool symbol) const {
+  if (!symbol) return Cp1252ToQString(text);
+  QString s;
+  s.reserve(static_cast<qsizetype>(text.size()));
+  for (const char c : text) {
+    const char32_t u = SymbolToUnicode(static_cast<unsigned char>(c));
+    s += QString::fromUcs4(&u, 1);
+  }
+  return s;
+}
+
+void QtCanvas::applyPen(QPainter& p) {
+  if (PenStyle() == psClear) {
+    p.setPen(Qt::NoPen);
+    return;
+  }
+  QPen pen(ToQColor(PenColor()));
+  pen.setWidth(PenWidth());  // 0 is Qt's cosmetic one-pixel line
+  switch (PenStyle()) {
+    case psDash: pen.setStyle(Qt::DashLine); break;
+    case psDot: pen.setStyle(Qt::DotLine); break;
+    case psDashDot: pen.setStyle(Qt::DashDotLine); break;
+    case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+  }
+  if (PenWidth() > 1) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  p.setPen(pen);
+}
+
+void QtCanvas::applyBrush(QPainter& p) {
+  Qt::BrushStyle style = Qt::SolidPattern;
+  switch (BrushStyle()) {
+    case bsClear: style = Qt::NoBrush; break;
+    case bsHorizontal: style = Qt::HorPattern; break;
+    case bsVertical: style = Qt::VerPattern; break;
+    case bsFDiagonal: style = Qt::FDiagPattern; break;
+    case bsBDiagonal: style = Qt::BDiagPattern; break;
+    case bsCross: style = Qt::CrossPattern; break;
+    case bsDiagCross: style = Qt::DiagCrossPattern; break;
+    default: style = Qt::SolidPattern; break;
+  }
+  p.setBrush(QBrush(ToQColor(BrushColor()), style));
+  // Hatches leave the ground between their lines untouched.
+  p.setBackgroundMode(Qt::TransparentMode);
+}
+
+void QtCanvas::Line(int x1, int y1, int x2, int y2) {
+  QPainter* p = painter();
+  if (!p) return;
+  applyPen(*p);
+  p->drawLine(x1, y1, x2, y2);
+}
+
+// Boxes cover x1..x2-1 and y1..y2-1 like the platform's: Qt's aliased outline of a box of
+// width w covers w + 1 columns, so the box is one pixel smaller on each axis.
+static QRectF BoxOf(int x1, int y1, int x2, int y2, bool outlined) {
+  const int l = std::min(x1, x2), r = std::max(x1, x2);
+  const int t = std::min(y1, y2), b = std::max(y1, y2);
+  const int shrink = outlined ? 1 : 0;
+  return QRectF(l, t, std::max(0, r - l - shrink), std::max(0, b - t - shrink));
+}
+
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  QPainter* p = painter();
+  if (!p) return;
+  applyPen(*p);
+  applyBrush(*p);
+  p->drawRect(BoxOf(x1, y1, x2, y2, PenStyle() != psClear));
+}
+
+void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  QPainter* p = painter();
+  if (!p) return;
+  applyPen(*p);
+  applyBrush(*p);
+  p->drawEllipse(BoxOf(x1, y1, x2, y2, PenStyle() != psClear));
+}
+
+static QPolygon ToQPolygon(const std::vector<TPoint>& points) {
+  QPolygon poly(static_cast<int>(points.size()));
+  for (size_t i = 0; i < points.size(); ++i) poly.setPoint(static_cast<int>(i), points[i].X, points[i].Y);
+  return poly;
+}
+
+void QtCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (points.size() < 2) return;
+  QPainter* p = painter();
+  if (!p) return;
+  applyPen(*p);
+  applyBrush(*p);
+  p->drawPolygon(ToQPolygon(points), Qt::OddEvenFill);
+}
+
+void QtCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.size() < 2) return;
+  QPainter* p = painter();
+  if (!p) return;
+  applyPen(*p);
+  p->drawPolyline(ToQPolygon(points));
+}
+
+void QtCanvas::TextOut(int x, int y, const std::string& text) {
+  if (text.empty()) return;
+  QPainter* p = painter();
+  if (!p) return;
+  FontEntry& f = currentFont();
+  p->setFont(f.font);
+  p->setPen(ToQColor(FontColor()));
+  p->setBrush(Qt::NoBrush);
+  const QString s = toQString(text, f.symbol);
+  if (FontEscapement() == 0 && stretchX_ == 1.0) {
+    p->drawText(QPointF(x, y + f.ascent), s);
+    return;
+  }
+  p->save();
+  p->translate(x, y);
+  // Escapement counts anticlockwise; Qt turns clockwise with y down.
+  p->rotate(-FontEscapement() / 10.0);
+  if (stretchX_ != 1.0) p->scale(stretchX_, 1.0);
+  p->drawText(QPointF(0, f.ascent), s);
+  p->restore();
+}
+
+int QtCanvas::TextWidth(const std::string& text) {
+  if (text.empty()) return 0;
+  FontEntry& f = currentFont();
+  auto it = f.widths.find(text);
+  if (it != f.widths.end()) return it->second;
+  const double advance = f.metrics->horizontalAdvance(toQString(text, f.symbol));
+  const int w = RoundToInt(advance * stretchX_);
+  // Layout measures the same words over and over; the bound keeps a long session's
+  // memory flat.
+  if (f.widths.size() > 8192) f.widths.clear();
+  f.widths.emplace(text, w);
+  return w;
+}
+
+int QtCanvas::TextHeight(const std::string&) { return currentFont().height; }
+
+void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& picture) {
+  const auto* image = static_cast<const QImage*>(picture.NativeImage());
+  if (!image) return;
+  QPainter* p = painter();
+  if (!p) return;
+  p->drawImage(QRectF(x1, y1, x2 - x1, y2 - y1), *image);
+}
+
+void QtCanvas::SetClipRect(int x1, int y1, int x2, int y2) {
+  clip_ = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  clipped_ = true;
+  if (painter_ && painter_->isActive()) painter_->setClipRect(clip_);
+}
+
+void QtCanvas::ClearClip() {
+  clipped_ = false;
+  if (painter_ && painter_->isActive()) painter_->setClipping(false);
+}
+
+}  // namespace pel
