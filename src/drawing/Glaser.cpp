@@ -231,7 +231,7 @@ void TGLaser::SetFont(const TFont& font) {
     c.SetFontSize(Rnd(points));
     c.SetFontStyle(font.Style);
   } catch (const std::exception&) {
-    Messages().Beep();
+    // The warning box carries its own beep.
     ShowWarning("Tipo de letra inválido",
                 "Este documento utiliza un tipo de letra " + NoTr(Cp1252ToUtf8(font.Name)) +
                     " que no está " + "disponible, posiblemente por ser un font específico de una " +
