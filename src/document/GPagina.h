@@ -201,6 +201,11 @@ class TGPagina {
 
  private:
   void Reset();
+  // Unwraps and loads a signed container; false when the data is not one (it is then
+  // parsed as a plain document).
+  bool LoadSignedContainer(TStream& s);
+  // Takes the copyright line out of the header lines and keeps the rest.
+  void ParseHeader(const std::vector<std::string>& lines);
   void ReadObjects(TStream& s);
   // Builds the page of a file that is not a VXG document from its stray header text.
   void AddFallbackMemo();

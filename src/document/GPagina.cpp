@@ -1,0 +1,544 @@
+#include "document/GPagina.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+#include "document/VXStreams.h"
+#include "objects/GObjeto.h"
+#include "objects/GPrimitives.h"
+#include "objects/ObjectFactory.h"
+#include "support/Errors.h"
+#include "support/Messages.h"
+
+namespace pel {
+
+// The section keywords of the document file, shared by the reader and the writer.
+namespace tags {
+constexpr std::string_view Header = "[HEADER]";
+constexpr std::string_view HeaderEnd = "[/HEADER]";
+constexpr std::string_view PageSize = "[TAM]";
+constexpr std::string_view Replacements = "[S&R]";
+constexpr std::string_view ReplacementsEnd = "[/S&R]";
+constexpr std::string_view SwapDecimals = "[PUNTOCOMA]";
+constexpr std::string_view NoStretchFonts = "[NOESTIRAFONTS]";
+constexpr std::string_view Grid = "[GRID]";
+constexpr std::string_view Objects = "[OBJECTS]";
+constexpr std::string_view ObjectsEnd = "[/OBJECTS]";
+constexpr std::string_view NewPage = "[NEWPAG]";
+constexpr std::string_view Trailer = "[MUECHECKSUM]";
+// Sheet record blocks.
+constexpr std::string_view Margins = "MARGENES";
+constexpr std::string_view Signatures = "FIRMAS";
+constexpr std::string_view Signature3 = "FIRMA3";
+constexpr std::string_view Expressions = "EXPR";
+// Header lines.
+constexpr std::string_view Copyright = "COPYRIGHT:";
+}  // namespace tags
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsBlank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// Edges of a two-corner rectangle, whatever the order of its corners.
+struct Corners {
+  const TGPoint& a;
+  const TGPoint& b;
+};
+Corners CornersOf(const TGRectangulo& r) { return {r.Points[0], r.Points[1]}; }
+double LeftOf(const TGRectangulo& r) { auto c = CornersOf(r); return std::min(c.a.X, c.b.X); }
+double TopOf(const TGRectangulo& r) { auto c = CornersOf(r); return std::min(c.a.Y, c.b.Y); }
+double RightOf(const TGRectangulo& r) { auto c = CornersOf(r); return std::max(c.a.X, c.b.X); }
+double BottomOf(const TGRectangulo& r) { auto c = CornersOf(r); return std::max(c.a.Y, c.b.Y); }
+
+void ReadBox(TStream& s, TGRectangulo& r) {
+  r.Points[0].X = ReadFloat(s);
+  r.Points[0].Y = ReadFloat(s);
+  r.Points[1].X = ReadFloat(s);
+  r.Points[1].Y = ReadFloat(s);
+  r.SetDirty(true);
+}
+
+void WriteBox(TStream& s, const TGRectangulo& r) {
+  WriteFloat(s, LeftOf(r));
+  WriteFloat(s, TopOf(r));
+  WriteFloat(s, RightOf(r));
+  WriteFloat(s, BottomOf(r));
+}
+
+// Writes a text as raw lines, without the line-break escape: the header tree is stored
+// that way.
+void WriteRawLines(TStream& s, std::string_view text) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line;
+    for (char c : text.substr(start, end - start))
+      if (c != '\r') line += c;
+    line += "\r\n";
+    s.Write(line);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TGHoja
+
+TGHoja::TGHoja(double width, double height) : width_(width), height_(height) {
+  margin_ = std::make_unique<TGRectangulo>(1, 7, width - 1, height - 4);
+  for (int i = 1; i <= kSignatureAreas; ++i) {
+    const double bottom = height - (3 - i) * 2.1;
+    signatures_[i - 1] = std::make_unique<TGRectangulo>(width + 1, bottom - 2.1, width + 5, bottom - 0.1);
+  }
+}
+
+TGHoja::~TGHoja() = default;
+
+void TGHoja::SetSize(double width, double height) {
+  width_ = width;
+  height_ = height;
+}
+
+TGObjeto* TGHoja::Object(int index) const {
+  if (index < 0 || index >= ObjectCount()) return nullptr;
+  return objects_[static_cast<size_t>(index)].get();
+}
+
+TGObjeto* TGHoja::AddObject(std::unique_ptr<TGObjeto> object) {
+  objects_.push_back(std::move(object));
+  return objects_.back().get();
+}
+
+double TGHoja::MarginLeft() const { return LeftOf(*margin_); }
+double TGHoja::MarginTop() const { return TopOf(*margin_); }
+double TGHoja::MarginRight() const { return RightOf(*margin_); }
+double TGHoja::MarginBottom() const { return BottomOf(*margin_); }
+void TGHoja::SetMarginLeft(double v) { margin_->Points[0].X = v; margin_->SetDirty(true); }
+void TGHoja::SetMarginTop(double v) { margin_->Points[0].Y = v; margin_->SetDirty(true); }
+void TGHoja::SetMarginRight(double v) { margin_->Points[1].X = v; margin_->SetDirty(true); }
+void TGHoja::SetMarginBottom(double v) { margin_->Points[1].Y = v; margin_->SetDirty(true); }
+
+TGRectangulo& TGHoja::SignatureArea(int number) {
+  return *signatures_[std::clamp(number, 1, kSignatureAreas) - 1];
+}
+const TGRectangulo& TGHoja::SignatureArea(int number) const {
+  return *signatures_[std::clamp(number, 1, kSignatureAreas) - 1];
+}
+double TGHoja::SignatureLeft(int number) const { return LeftOf(SignatureArea(number)); }
+double TGHoja::SignatureTop(int number) const { return TopOf(SignatureArea(number)); }
+double TGHoja::SignatureRight(int number) const { return RightOf(SignatureArea(number)); }
+double TGHoja::SignatureBottom(int number) const { return BottomOf(SignatureArea(number)); }
+void TGHoja::SetSignatureLeft(int number, double v) { SignatureArea(number).Points[0].X = v; SignatureArea(number).SetDirty(true); }
+void TGHoja::SetSignatureTop(int number, double v) { SignatureArea(number).Points[0].Y = v; SignatureArea(number).SetDirty(true); }
+void TGHoja::SetSignatureRight(int number, double v) { SignatureArea(number).Points[1].X = v; SignatureArea(number).SetDirty(true); }
+void TGHoja::SetSignatureBottom(int number, double v) { SignatureArea(number).Points[1].Y = v; SignatureArea(number).SetDirty(true); }
+
+const std::string& TGHoja::MarginExpr() const { return margin_->PointsExpr; }
+void TGHoja::SetMarginExpr(const std::string& expr) { margin_->PointsExpr = expr; }
+const std::string& TGHoja::SignatureExpr(int number) const { return SignatureArea(number).PointsExpr; }
+void TGHoja::SetSignatureExpr(int number, const std::string& expr) { SignatureArea(number).PointsExpr = expr; }
+
+void TGHoja::ReadLayout(TStream& s) {
+  if (PeekLine(s) == tags::Margins) {
+    ReadLine(s);
+    ReadBox(s, *margin_);
+  }
+  if (PeekLine(s) == tags::Signatures) {
+    ReadLine(s);
+    ReadBox(s, *signatures_[0]);
+    ReadBox(s, *signatures_[1]);
+  }
+  if (PeekLine(s) == tags::Signature3) {
+    ReadLine(s);
+    ReadBox(s, *signatures_[2]);
+  }
+  if (PeekLine(s) == tags::Expressions) {
+    ReadLine(s);
+    margin_->PointsExpr = ReadLine(s);
+    for (auto& area : signatures_) area->PointsExpr = ReadLine(s);
+  }
+}
+
+void TGHoja::WriteLayout(TStream& s) const {
+  WriteLine(s, tags::Margins);
+  WriteBox(s, *margin_);
+  WriteLine(s, tags::Signatures);
+  WriteBox(s, *signatures_[0]);
+  WriteBox(s, *signatures_[1]);
+  WriteLine(s, tags::Signature3);
+  WriteBox(s, *signatures_[2]);
+  WriteLine(s, tags::Expressions);
+  WriteLine(s, margin_->PointsExpr);
+  for (const auto& area : signatures_) WriteLine(s, area->PointsExpr);
+  for (const auto& object : objects_) object->SaveToStream(s);
+}
+
+void TGHoja::SortObjects() {
+  if (objects_.size() < 2) return;
+  // Draw order: layer, then bitmaps (larger first), then filled shapes, then outlines.
+  // A stable sort on these keys gives exactly the order of moving each object forward
+  // past every predecessor it goes before, without the quadratic cost on large sheets.
+  struct Key {
+    int32_t layer;
+    int rank;     // 0 bitmap, 1 filled, 2 outline
+    double area;  // bitmaps only
+    size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(objects_.size());
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    TGObjeto& o = *objects_[i];
+    const bool bitmap = o.IsBitmap();
+    keys.push_back({o.Layer, bitmap ? 0 : (o.IsFilled() ? 1 : 2), bitmap ? o.Area() : 0.0, i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.rank == 0 && b.area < a.area;
+  });
+  std::vector<std::unique_ptr<TGObjeto>> sorted;
+  sorted.reserve(objects_.size());
+  for (const Key& k : keys) sorted.push_back(std::move(objects_[k.index]));
+  objects_.swap(sorted);
+}
+
+// ---------------------------------------------------------------------------------------
+// THeaderSection
+
+std::string THeaderSection::CopyrightText() const {
+  if (!StartsWith(CopyrightLine, tags::Copyright)) return {};
+  return CopyrightLine.substr(tags::Copyright.size());
+}
+
+bool THeaderSection::HasXmlTree() const {
+  // Until the header tree reader takes this over: an element wrapped in angle brackets.
+  size_t b = 0, e = Text.size();
+  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
+  return e - b >= 3 && Text[b] == '<' && Text[e - 1] == '>';
+}
+
+// ---------------------------------------------------------------------------------------
+// TGPagina
+
+TGPagina::TGPagina() = default;
+TGPagina::~TGPagina() = default;
+
+TGHoja* TGPagina::Sheet(int index) const {
+  if (index < 0 || index >= SheetCount()) return nullptr;
+  return sheets_[static_cast<size_t>(index)].get();
+}
+
+TGHoja& TGPagina::CurrentSheet() {
+  if (sheets_.empty()) AddSheet(0);
+  CurrentSheetNumber = std::clamp(CurrentSheetNumber, 1, SheetCount());
+  return *sheets_[static_cast<size_t>(CurrentSheetNumber - 1)];
+}
+
+void TGPagina::SetCurrentSheet(int number) {
+  if (number < 1 || number > SheetCount()) return;
+  CurrentSheetNumber = number;
+  for (auto& sheet : sheets_) sheet->SortObjects();
+}
+
+TGHoja& TGPagina::AddSheet(int position) {
+  auto sheet = std::make_unique<TGHoja>(pageWidth_, pageHeight_);
+  TGHoja& added = *sheet;
+  int number;
+  if (position <= 0 || position > SheetCount()) {
+    sheets_.push_back(std::move(sheet));
+    number = SheetCount();
+  } else {
+    sheets_.insert(sheets_.begin() + (position - 1), std::move(sheet));
+    number = position;
+  }
+  if (number >= 2) {
+    const TGHoja& before = *sheets_[static_cast<size_t>(number - 2)];
+    added.SetMarginLeft(before.MarginLeft());
+    added.SetMarginTop(before.MarginTop());
+    added.SetMarginRight(before.MarginRight());
+    added.SetMarginBottom(before.MarginBottom());
+  }
+  CurrentSheetNumber = number;
+  return added;
+}
+
+void TGPagina::DeleteSheet(int index) {
+  if (index < 0 || index >= SheetCount()) return;
+  sheets_.erase(sheets_.begin() + index);
+  CurrentSheetNumber = std::min(CurrentSheetNumber, SheetCount());
+}
+
+void TGPagina::Clear() {
+  sheets_.clear();
+  CurrentSheetNumber = 0;
+}
+
+void TGPagina::SetPageWidth(double width) { SetPageSize(width, pageHeight_); }
+void TGPagina::SetPageHeight(double height) { SetPageSize(pageWidth_, height); }
+void TGPagina::SetPageSize(double width, double height) {
+  pageWidth_ = width;
+  pageHeight_ = height;
+  for (auto& sheet : sheets_) sheet->SetSize(width, height);
+}
+
+void TGPagina::AddReplacement(const std::string& key, const std::string& value) {
+  const auto it = std::find(replaceKeys_.begin(), replaceKeys_.end(), key);
+  if (it != replaceKeys_.end()) {
+    replaceValues_[static_cast<size_t>(it - replaceKeys_.begin())] = value;
+    return;
+  }
+  replaceKeys_.push_back(key);
+  replaceValues_.push_back(value);
+}
+
+void TGPagina::ClearReplacements() {
+  replaceKeys_.clear();
+  replaceValues_.clear();
+}
+
+std::string TGPagina::SwapDecimals(std::string_view text) {
+  // Every separator is judged on the original text, so that a digit shared by two
+  // separators ("1.1.1") does not hide the second one.
+  std::string out(text);
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if ((text[i] == '.' || text[i] == ',') && IsDigit(text[i - 1]) && IsDigit(text[i + 1]))
+      out[i] = text[i] == '.' ? ',' : '.';
+  }
+  return out;
+}
+
+void TGPagina::Reset() {
+  Clear();
+  pageWidth_ = kDefaultPageWidth;
+  pageHeight_ = kDefaultPageHeight;
+  GridX = 1;
+  GridY = 1;
+  ClearReplacements();
+  SwapDecimalSeparators = false;
+  StretchFonts = true;
+  Header.Clear();
+  NeedsRecalc = true;
+}
+
+bool TGPagina::LoadFromFile(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(fs::path(fileName), ec)) {
+    ShowMessage("No encuentro el fichero solicitado:\n" + NoTr(fileName));
+    return false;
+  }
+  const auto fail = [&](const std::string& error) {
+    ShowWarning("Error al abrir fichero", "Error al acceder al fichero \"" + NoTr(fileName) +
+                                              "\".\n\nEl error producido es:\n\n" + NoTr(error));
+    return false;
+  };
+  if (fs::is_directory(fs::path(fileName), ec)) return fail(std::strerror(EISDIR));
+
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) return fail(std::strerror(errno));
+    try {
+      char buffer[1 << 16];
+      for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) break;
+      }
+    } catch (const std::bad_alloc&) {
+      std::fclose(f);
+      return fail("No hay memoria suficiente para leer el fichero.");
+    }
+    const bool readError = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (readError) return fail(std::strerror(err));
+  }
+
+  Certificates.clear();
+  TStream s(std::move(bytes));
+  DecompressStream(s);
+  LoadFromStream(s);
+  fileName_ = fileName;
+  return true;
+}
+
+bool TGPagina::LoadSignedContainer(TStream& s) {
+  // Signed containers are recognised once the signing layer is in; until then the data is
+  // parsed as a plain document.
+  (void)s;
+  return false;
+}
+
+bool TGPagina::LoadFromStream(TStream& s) {
+  Reset();
+  s.SetPosition(0);
+  if (PeekLine(s) != tags::Header) {
+    if (LoadSignedContainer(s)) return true;
+    s.SetPosition(0);
+  }
+
+  // Header: every line up to the first section tag that does not begin with "[".
+  std::vector<std::string> headerLines;
+  std::string current;
+  while (!AtEndOfStream(s)) {
+    current = ReadLine(s);
+    if (current == tags::Objects || current == tags::PageSize || current == tags::Replacements ||
+        current == tags::Grid)
+      break;
+    if (!StartsWith(current, "[")) headerLines.push_back(current);
+  }
+  ParseHeader(headerLines);
+
+  if (StartsWith(current, tags::PageSize)) {
+    const double width = ReadFloat(s);
+    const double height = ReadFloat(s);
+    // A page without area cannot be drawn or printed; a damaged size keeps the default.
+    SetPageSize(width > 0 ? width : kDefaultPageWidth, height > 0 ? height : kDefaultPageHeight);
+    current = ReadLine(s);
+  }
+
+  ClearReplacements();
+  if (StartsWith(current, tags::Replacements)) {
+    while (current != tags::ReplacementsEnd && !AtEndOfStream(s)) {
+      current = ReadLine(s);
+      if (current != tags::ReplacementsEnd) {
+        const std::string value = ReadLine(s);
+        AddReplacement(current, value);
+      }
+    }
+  }
+  if (PeekLine(s) == tags::SwapDecimals) {
+    ReadLine(s);
+    SwapDecimalSeparators = true;
+  }
+  if (PeekLine(s) == tags::NoStretchFonts) {
+    ReadLine(s);
+    StretchFonts = false;
+  }
+  // The grid follows the flags; in a file without page size and pairs the header scan has
+  // already stopped on its tag.
+  if (current == tags::Grid || PeekLine(s) == tags::Grid) {
+    if (current != tags::Grid) ReadLine(s);
+    GridX = ReadFloat(s);
+    GridY = ReadFloat(s);
+    current.clear();
+  }
+  while (current != tags::Objects && !AtEndOfStream(s)) current = ReadLine(s);
+
+  AddSheet(0).ReadLayout(s);
+  ReadObjects(s);
+
+  SetCurrentSheet(1);
+  if (std::all_of(sheets_.begin(), sheets_.end(), [](const auto& sheet) { return sheet->IsEmpty(); }) &&
+      !Header.HasXmlTree() && !IsBlank(Header.Text))
+    AddFallbackMemo();
+  while (SheetCount() >= 2 && sheets_.back()->IsEmpty()) DeleteSheet(SheetCount() - 1);
+  for (auto& sheet : sheets_) sheet->SortObjects();
+  return true;
+}
+
+void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
+  Header.Clear();
+  bool copyrightTaken = false;
+  std::vector<const std::string*> rest;
+  for (const std::string& line : lines) {
+    if (!copyrightTaken && StartsWith(line, tags::Copyright)) {
+      Header.CopyrightLine = line;
+      copyrightTaken = true;
+    } else {
+      rest.push_back(&line);
+    }
+  }
+  // Blank lines around the text are the empty copyright slot and line noise; dropping them
+  // keeps a load and save round trip from growing the header.
+  size_t b = 0, e = rest.size();
+  while (b < e && rest[b]->empty()) ++b;
+  while (e > b && rest[e - 1]->empty()) --e;
+  for (size_t i = b; i < e; ++i) {
+    if (i > b) Header.Text += '\n';
+    Header.Text += *rest[i];
+  }
+}
+
+void TGPagina::ReadObjects(TStream& s) {
+  for (;;) {
+    const int64_t before = s.Position();
+    std::unique_ptr<TGObjeto> object;
+    try {
+      object = ReadObject(s);
+    } catch (const std::exception&) {
+      // Only this record is lost; but a reader that fails without moving would fail again
+      // for ever.
+      if (s.Position() > before && !AtEndOfStream(s)) continue;
+      break;
+    }
+    if (!object) break;
+    if (dynamic_cast<TGNewPag*>(object.get())) {
+      // A page break starts a sheet with its own record; it does not inherit margins.
+      sheets_.push_back(std::make_unique<TGHoja>(pageWidth_, pageHeight_));
+      CurrentSheetNumber = SheetCount();
+      sheets_.back()->ReadLayout(s);
+      continue;
+    }
+    object->SetOwner(this);
+    sheets_.back()->AddObject(std::move(object));
+  }
+}
+
+void TGPagina::AddFallbackMemo() {
+  // A file that is no VXG document shows its text in a memo over the first sheet. The memo
+  // class hooks in here when it arrives; until then such a file opens as an empty sheet.
+}
+
+void TGPagina::SaveToStream(TStream& s) const {
+  try {
+    WriteLine(s, tags::Header);
+    WriteLine(s, Header.CopyrightLine);
+    if (!Header.Text.empty()) WriteRawLines(s, Header.Text);
+    WriteLine(s, tags::HeaderEnd);
+    WriteLine(s, tags::PageSize);
+    WriteFloat(s, pageWidth_);
+    WriteFloat(s, pageHeight_);
+    WriteLine(s, tags::Replacements);
+    for (size_t i = 0; i < replaceKeys_.size(); ++i) {
+      WriteLine(s, replaceKeys_[i]);
+      WriteLine(s, replaceValues_[i]);
+    }
+    WriteLine(s, tags::ReplacementsEnd);
+    if (SwapDecimalSeparators) WriteLine(s, tags::SwapDecimals);
+    if (!StretchFonts) WriteLine(s, tags::NoStretchFonts);
+    WriteLine(s, tags::Grid);
+    WriteFloat(s, GridX);
+    WriteFloat(s, GridY);
+    WriteLine(s, tags::Objects);
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+      if (i > 0) WriteLine(s, tags::NewPage);
+      sheets_[i]->WriteLayout(s);
+    }
+    WriteLine(s, tags::ObjectsEnd);
+    WriteLine(s, tags::Trailer);
+    WriteLine(s, "");
+  } catch (const std::exception& e) {
+    throw EVXException("Error generando el stream de salida de la factura.\n\nError original:\n" +
+                       std::string(e.what()));
+  }
+}
+
+}  // namespace pel
