@@ -568,7 +568,11 @@ double ParseNumber(std::string_view text) {
   return v;
 }
 
-void SetTemplateEvaluator(TemplateEvaluator evaluator) { gTemplateEvaluator = evaluator; }
+TemplateEvaluator SetTemplateEvaluator(TemplateEvaluator evaluator) {
+  const TemplateEvaluator previous = gTemplateEvaluator;
+  gTemplateEvaluator = evaluator;
+  return previous;
+}
 
 bool EvaluateObjectTemplate(std::string& text, const std::vector<std::string>& names,
                             const std::vector<std::string>& values, bool ignoreCase) {

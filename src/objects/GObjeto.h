@@ -249,7 +249,8 @@ double ParseNumber(std::string_view text);
 // text without "[" and "{", and every caller discards results that still hold either.
 using TemplateEvaluator = bool (*)(std::string& text, const std::vector<std::string>& names,
                                    const std::vector<std::string>& values, bool ignoreCase);
-void SetTemplateEvaluator(TemplateEvaluator evaluator);
+// Installs an evaluator (null: none) and returns the one it replaces.
+TemplateEvaluator SetTemplateEvaluator(TemplateEvaluator evaluator);
 bool EvaluateObjectTemplate(std::string& text, const std::vector<std::string>& names,
                             const std::vector<std::string>& values, bool ignoreCase);
 
