@@ -5,11 +5,13 @@ namespace vxg {
 // Each command lives in its own Cmd<Name>.cpp.
 int CmdInfo(const QStringList& args);
 int CmdSave(const QStringList& args);
+int CmdScript(const QStringList& args);
 
 namespace {
 const Command kCommands[] = {
     {"info", "info FILE [--calculate]        JSON summary of a document", CmdInfo},
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
+    {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript},
 };
 }  // namespace
 

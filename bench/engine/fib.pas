@@ -1,0 +1,10 @@
+// Recursive Fibonacci: 7 million calls.
+function Fib(n: Integer): Integer;
+begin
+  if n < 2 then
+    Result := n
+  else
+    Result := Fib(n - 1) + Fib(n - 2);
+end;
+
+SendLn(IntToStr(Fib(32)));

@@ -1,0 +1,93 @@
+// vxg script FILE [--global NAME=VALUE]... [--timeout SECONDS]: runs a script file with the
+// standard library, as a calculator would, and prints its output text.
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+
+#include "cli/Commands.h"
+#include "scripting/engine/ScriptEngine.h"
+#include "support/Encoding.h"
+#include "support/Numbers.h"
+
+namespace vxg {
+
+namespace {
+constexpr int kExitCompileError = 1;
+constexpr int kExitRunError = 2;
+constexpr double kDefaultTimeout = 200;  // a calculator's limit
+
+void PrintUsage() {
+  std::fprintf(stderr, "usage: vxg script FILE [--global NAME=VALUE]... [--timeout SECONDS]\n");
+}
+
+// A number when it reads as one, True/False as a boolean, anything else text.
+pel::script::Value GlobalValue(const std::string& text) {
+  double v = 0;
+  if (pel::ParseDecimal(text, '.', v)) return pel::script::Value::Float(v);
+  const std::string upper = pel::UpperAscii(text);
+  if (upper == "TRUE") return pel::script::Value::Boolean(true);
+  if (upper == "FALSE") return pel::script::Value::Boolean(false);
+  return pel::script::Value::String(pel::Utf8ToCp1252(text));
+}
+}  // namespace
+
+int CmdScript(const QStringList& args) {
+  QString file;
+  double timeout = kDefaultTimeout;
+  std::vector<std::pair<std::string, pel::script::Value>> globals;
+  for (int k = 0; k < args.size(); ++k) {
+    const QString& a = args[k];
+    if (a == "--global" && k + 1 < args.size()) {
+      const std::string g = args[++k].toStdString();
+      const size_t eq = g.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        std::fprintf(stderr, "vxg script: --global needs NAME=VALUE\n");
+        return kExitUsage;
+      }
+      globals.emplace_back(g.substr(0, eq), GlobalValue(g.substr(eq + 1)));
+    } else if (a == "--timeout" && k + 1 < args.size()) {
+      bool ok = false;
+      timeout = args[++k].toDouble(&ok);
+      if (!ok || timeout < 0) {
+        std::fprintf(stderr, "vxg script: --timeout needs a number of seconds\n");
+        return kExitUsage;
+      }
+    } else if (file.isEmpty() && !a.startsWith("--")) {
+      file = a;
+    } else {
+      PrintUsage();
+      return kExitUsage;
+    }
+  }
+  if (file.isEmpty()) {
+    PrintUsage();
+    return kExitUsage;
+  }
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "vxg script: cannot read %s\n", file.toUtf8().constData());
+    return kExitLoadFailed;
+  }
+  const QByteArray bytes = f.readAll();
+
+  pel::script::ScriptEngine engine;
+  engine.Attach(pel::script::StandardLibrary());
+  engine.SetProgram(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  for (auto& [name, value] : globals) engine.SetGlobal(name, std::move(value));
+  engine.SetBlocking(true);
+  int status = kExitOk;
+  if (!engine.Compile()) {
+    status = kExitCompileError;
+  } else {
+    engine.SetTimeout(timeout);
+    if (!engine.Execute()) status = kExitRunError;
+  }
+  const std::string out = pel::Cp1252ToUtf8(engine.Output());
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  for (const auto& m : engine.Messages()) std::fprintf(stderr, "%s\n", pel::Cp1252ToUtf8(m.text).c_str());
+  return status;
+}
+
+}  // namespace vxg

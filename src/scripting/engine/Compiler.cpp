@@ -1,0 +1,1502 @@
+// The compiler: a recursive-descent parser that type-checks as it goes and builds the
+// typed node tree directly. Names are resolved to frame slots here, so running a program
+// never looks a name up. Each parse function carries its grammar rule.
+#include <unordered_map>
+
+#include "scripting/engine/Nodes.h"
+#include "scripting/engine/Program.h"
+#include "support/Encoding.h"
+
+namespace pel::script {
+
+struct ProgramImpl {
+  std::vector<std::unique_ptr<Type>> types;
+  std::vector<std::unique_ptr<Routine>> routines;
+  std::vector<const Type*> globalTypes;
+  std::unique_ptr<BlockStmt> main;
+};
+
+namespace {
+
+constexpr int kMaxNesting = 200;  // expression and statement nesting the parser accepts
+
+struct Symbol {
+  enum class K { Var, Const, Routine, TypeName } k = K::Var;
+  Base base = Base::Local;
+  int slot = 0;
+  const Type* type = nullptr;
+  Value value;              // constants
+  Routine* routine = nullptr;
+  bool readOnly = false;    // constant parameters
+};
+
+const std::unordered_map<std::string, const Type*>& BuiltinTypes() {
+  static const std::unordered_map<std::string, const Type*> table = {
+      {"INTEGER", &kIntType},   {"INT64", &kIntType},      {"LONGINT", &kIntType},   {"CARDINAL", &kIntType},
+      {"WORD", &kIntType},      {"BYTE", &kIntType},       {"SMALLINT", &kIntType},  {"SHORTINT", &kIntType},
+      {"LONGWORD", &kIntType},  {"FLOAT", &kFloatType},    {"REAL", &kFloatType},    {"DOUBLE", &kFloatType},
+      {"EXTENDED", &kFloatType}, {"SINGLE", &kFloatType},  {"CURRENCY", &kFloatType}, {"TDATETIME", &kFloatType},
+      {"TDATE", &kFloatType},   {"TTIME", &kFloatType},    {"STRING", &kStrType},    {"CHAR", &kStrType},
+      {"ANSISTRING", &kStrType}, {"ANSICHAR", &kStrType},  {"WIDESTRING", &kStrType}, {"BOOLEAN", &kBoolType},
+      {"VARIANT", &kVariantType},
+  };
+  return table;
+}
+
+const std::unordered_map<std::string, Intrinsic>& Intrinsics() {
+  static const std::unordered_map<std::string, Intrinsic> table = {
+      {"LENGTH", Intrinsic::Length}, {"HIGH", Intrinsic::High}, {"LOW", Intrinsic::Low},
+      {"ORD", Intrinsic::Ord},       {"CHR", Intrinsic::Chr},   {"ABS", Intrinsic::Abs},
+      {"SQR", Intrinsic::Sqr},       {"SEND", Intrinsic::Send}, {"SENDLN", Intrinsic::SendLn},
+      {"SETLENGTH", Intrinsic::SetLength}, {"INC", Intrinsic::Inc}, {"DEC", Intrinsic::Dec},
+  };
+  return table;
+}
+
+// Constants the standard functions take (FloatToStrF's formats).
+const std::unordered_map<std::string, int64_t>& BuiltinConstants() {
+  static const std::unordered_map<std::string, int64_t> table = {
+      {"FFGENERAL", 0}, {"FFEXPONENT", 1}, {"FFFIXED", 2}, {"FFNUMBER", 3}, {"FFCURRENCY", 4},
+  };
+  return table;
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+class Compiler {
+ public:
+  Compiler(ScriptEngine& engine, ProgramImpl& prog) : engine_(engine), prog_(prog), lex_(engine.ProgramText()) {
+    for (int k = 0; k < engine.GlobalCount(); ++k) hostIndex_.emplace(UpperAscii(engine.GlobalName(k)), k);
+    foldCtx_.engine = &engine;
+    foldCtx_.budget = 1 << 30;
+    foldCtx_.memLimit = engine.MemoryLimit();
+    Next();
+  }
+
+  // program = { declaration | statement [ ";" ] } [ "." ]
+  // declaration = varSection | constSection | typeSection | routine
+  void CompileProgram() {
+    prog_.main = std::make_unique<BlockStmt>();
+    scopes_.emplace_back();
+    while (tok_.kind != Tok::Eof) {
+      switch (tok_.kind) {
+        case Tok::KwVar: ParseVarSection(prog_.main->list, true); break;
+        case Tok::KwConst: ParseConstSection(); break;
+        case Tok::KwType: ParseTypeSection(); break;
+        case Tok::KwProcedure:
+        case Tok::KwFunction: ParseRoutine(); break;
+        case Tok::Semicolon: Next(); break;
+        case Tok::Dot: Next(); Expect(Tok::Eof); break;
+        default: {
+          StmtP s = ParseStatement();
+          if (s) prog_.main->list.push_back(std::move(s));
+          if (tok_.kind == Tok::Dot) break;
+          if (tok_.kind != Tok::Eof) Expect(Tok::Semicolon);
+        }
+      }
+    }
+    for (auto& r : prog_.routines)
+      if (!r->defined) Fail(Doc("la rutina ") + Quote(r->name) + Doc(" se declaró con forward y no se definió"), r->pos);
+  }
+
+ private:
+  // ---- tokens -------------------------------------------------------------------------
+
+  void Next() { tok_ = lex_.Next(); }
+  Tok PeekKind() {
+    Lexer copy = lex_;
+    return copy.Next().kind;
+  }
+  [[noreturn]] void Fail(const std::string& text, Pos pos) { throw CompileError{text, pos}; }
+  [[noreturn]] void Unexpected(const std::string& wanted) {
+    std::string found = TokName(tok_.kind);
+    if (tok_.kind == Tok::Ident) found = Quote(tok_.text);
+    Fail(Doc("se esperaba ") + wanted + Doc(" y se encontró ") + found, tok_.pos);
+  }
+  void Expect(Tok kind) {
+    if (tok_.kind != kind) Unexpected(TokName(kind));
+    Next();
+  }
+  bool Accept(Tok kind) {
+    if (tok_.kind != kind) return false;
+    Next();
+    return true;
+  }
+  Token ExpectIdent() {
+    if (tok_.kind != Tok::Ident) Unexpected(Doc("un identificador"));
+    Token t = tok_;
+    Next();
+    return t;
+  }
+
+  struct NestGuard {
+    Compiler& c;
+    NestGuard(Compiler& comp, Pos pos) : c(comp) {
+      if (++c.nesting_ > kMaxNesting) c.Fail(Doc("anidamiento demasiado profundo"), pos);
+    }
+    ~NestGuard() { --c.nesting_; }
+  };
+
+  // ---- scopes and symbols -------------------------------------------------------------
+
+  bool InRoutine() const { return routine_ != nullptr; }
+
+  const Symbol* Lookup(const std::string& key) const {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->find(key);
+      if (f != it->end()) return &f->second;
+    }
+    return nullptr;
+  }
+
+  void Declare(const Token& name, Symbol sym) {
+    if (scopes_.back().count(name.key) || (scopes_.size() == 1 && hostIndex_.count(name.key)) ||
+        (routine_ && scopes_.size() == routineScope_ + 1 && UpperAscii(routine_->name) == name.key))
+      Fail(Doc("identificador redeclarado: ") + Quote(name.text), name.pos);
+    scopes_.back().emplace(name.key, std::move(sym));
+  }
+
+  // A new variable of the current routine (or a global at top level).
+  Symbol NewVar(const Type* t) {
+    Symbol s;
+    s.k = Symbol::K::Var;
+    s.type = t;
+    if (InRoutine()) {
+      s.base = Base::Local;
+      s.slot = static_cast<int>(routine_->slotTypes.size());
+      routine_->slotTypes.push_back(t);
+    } else {
+      s.base = Base::Global;
+      s.slot = static_cast<int>(prog_.globalTypes.size());
+      prog_.globalTypes.push_back(t);
+    }
+    return s;
+  }
+
+  NodeP VarNodeFor(const Symbol& s, Pos pos) {
+    NodeP n;
+    switch (s.base) {
+      case Base::Local: n = std::make_unique<VarNode<Base::Local>>(s.slot); break;
+      case Base::Global: n = std::make_unique<VarNode<Base::Global>>(s.slot); break;
+      case Base::Host: n = std::make_unique<VarNode<Base::Host>>(s.slot); break;
+      case Base::RefParam: n = std::make_unique<VarNode<Base::RefParam>>(s.slot); break;
+    }
+    n->type = s.type;
+    n->pos = pos;
+    return n;
+  }
+
+  const Type* NewType(Type t) {
+    prog_.types.push_back(std::make_unique<Type>(t));
+    return prog_.types.back().get();
+  }
+
+  // ---- types --------------------------------------------------------------------------
+
+  // type = typeName | "array" [ "[" range { "," range } "]" ] "of" type
+  // range = constExpression ".." constExpression
+  const Type* ParseType() {
+    if (tok_.kind == Tok::KwArray) {
+      const Pos at = tok_.pos;
+      Next();
+      std::vector<std::pair<int64_t, int64_t>> ranges;
+      if (Accept(Tok::LBracket)) {
+        do {
+          const int64_t lo = ConstInt();
+          Expect(Tok::DotDot);
+          const int64_t hi = ConstInt();
+          if (hi < lo) Fail(Doc("límites de matriz no válidos"), at);
+          if (hi - lo >= (int64_t{1} << 24)) Fail(Doc("matriz estática demasiado grande"), at);
+          ranges.emplace_back(lo, hi);
+        } while (Accept(Tok::Comma));
+        Expect(Tok::RBracket);
+      }
+      Expect(Tok::KwOf);
+      const Type* t = ParseType();
+      if (ranges.empty()) return NewType(Type{TypeKind::Array, t, false, 0, -1});
+      for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+        t = NewType(Type{TypeKind::Array, t, true, it->first, it->second});
+      return t;
+    }
+    const Token name = ExpectIdent();
+    if (const Symbol* s = Lookup(name.key); s && s->k == Symbol::K::TypeName) return s->type;
+    auto it = BuiltinTypes().find(name.key);
+    if (it == BuiltinTypes().end()) Fail(Doc("tipo desconocido: ") + Quote(name.text), name.pos);
+    return it->second;
+  }
+
+  int64_t ConstInt() {
+    NodeP e = ParseExpression();
+    Value v = ConstValue(*e, Doc("se esperaba una constante entera"));
+    if (v.kind != Kind::Integer) Fail(Doc("se esperaba una constante entera"), e->pos);
+    return v.i;
+  }
+
+  Value ConstValue(Node& e, const std::string& failText) {
+    if (!e.isConst) Fail(failText, e.pos);
+    Value v;
+    e.V(foldCtx_, v);
+    return v;
+  }
+
+  // ---- declarations -------------------------------------------------------------------
+
+  // varSection = "var" varDecl { varDecl }
+  // varDecl = ident { "," ident } ( ":" type [ ( ":=" | "=" ) expression ] | ":=" expression ) ";"
+  void ParseVarSection(std::vector<StmtP>& init, bool section) {
+    Expect(Tok::KwVar);
+    do {
+      ParseVarDecl(init);
+      Expect(Tok::Semicolon);
+    } while (section && tok_.kind == Tok::Ident && (PeekKind() == Tok::Colon || PeekKind() == Tok::Comma));
+  }
+
+  void ParseVarDecl(std::vector<StmtP>& init) {
+    std::vector<Token> names{ExpectIdent()};
+    while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
+    const Type* t = nullptr;
+    NodeP value;
+    Pos valuePos = tok_.pos;
+    if (Accept(Tok::Colon)) {
+      t = ParseType();
+      if (tok_.kind == Tok::Assign || tok_.kind == Tok::Eq) {
+        Next();
+        valuePos = tok_.pos;
+        value = ParseExpression();
+      }
+    } else if (tok_.kind == Tok::Assign) {
+      Next();
+      valuePos = tok_.pos;
+      value = ParseExpression();
+      t = value->type;
+      if (t->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), valuePos);
+    } else {
+      Unexpected("\":\"");
+    }
+    if (value && names.size() > 1) Fail(Doc("solo se puede inicializar una variable a la vez"), valuePos);
+    for (const Token& n : names) {
+      Symbol s = NewVar(t);
+      Declare(n, s);
+      // Each time the declaration is reached the variable starts afresh.
+      auto initStmt = std::make_unique<InitVarStmt>();
+      initStmt->target = VarNodeFor(s, n.pos);
+      initStmt->vtype = t;
+      initStmt->pos = n.pos;
+      init.push_back(std::move(initStmt));
+      if (value) init.push_back(MakeAssign(VarNodeFor(s, n.pos), std::move(value), valuePos));
+    }
+  }
+
+  // constSection = "const" constDecl { constDecl }
+  // constDecl = ident [ ":" type ] "=" constExpression ";"
+  void ParseConstSection() {
+    Expect(Tok::KwConst);
+    do {
+      const Token name = ExpectIdent();
+      const Type* t = nullptr;
+      if (Accept(Tok::Colon)) t = ParseType();
+      if (tok_.kind != Tok::Eq && tok_.kind != Tok::Assign) Unexpected("\"=\"");
+      Next();
+      NodeP e = ParseExpression();
+      Symbol s;
+      s.k = Symbol::K::Const;
+      s.type = t ? t : e->type;
+      if (t) CheckAssignable(t, *e, e->pos);
+      s.value = ConstValue(*e, Doc("se esperaba una expresión constante"));
+      if (t && t->kind == TypeKind::Float && s.value.kind == Kind::Integer) s.value = Value::Float(static_cast<double>(s.value.i));
+      Declare(name, std::move(s));
+      Expect(Tok::Semicolon);
+    } while (tok_.kind == Tok::Ident);
+  }
+
+  // typeSection = "type" ident "=" type ";" { ident "=" type ";" }
+  void ParseTypeSection() {
+    Expect(Tok::KwType);
+    do {
+      const Token name = ExpectIdent();
+      Expect(Tok::Eq);
+      Symbol s;
+      s.k = Symbol::K::TypeName;
+      s.type = ParseType();
+      Declare(name, std::move(s));
+      Expect(Tok::Semicolon);
+    } while (tok_.kind == Tok::Ident);
+  }
+
+  // routine = ( "procedure" | "function" ) ident [ "(" params ")" ] [ ":" type ] ";"
+  //           ( "forward" ";" | { varSection | constSection } compound ";" )
+  // params = paramGroup { ";" paramGroup }
+  // paramGroup = [ "var" | "const" ] ident { "," ident } ":" type
+  void ParseRoutine() {
+    if (InRoutine()) Fail(Doc("no se admiten rutinas anidadas"), tok_.pos);
+    const bool isFunction = tok_.kind == Tok::KwFunction;
+    Next();
+    const Token name = ExpectIdent();
+    struct Param {
+      Token name;
+      const Type* type;
+      bool byRef;
+      bool isConst;
+    };
+    std::vector<Param> params;
+    if (Accept(Tok::LParen)) {
+      if (tok_.kind != Tok::RParen) {
+        do {
+          bool byRef = false, isConst = false;
+          if (Accept(Tok::KwVar)) byRef = true;
+          else if (Accept(Tok::KwConst)) isConst = true;
+          std::vector<Token> names{ExpectIdent()};
+          while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
+          Expect(Tok::Colon);
+          const Type* t = ParseType();
+          for (auto& n : names) params.push_back({n, t, byRef, isConst});
+        } while (Accept(Tok::Semicolon));
+      }
+      Expect(Tok::RParen);
+    }
+    const Type* result = &kVoidType;
+    if (isFunction) {
+      Expect(Tok::Colon);
+      result = ParseType();
+    }
+    Expect(Tok::Semicolon);
+
+    Routine* r = nullptr;
+    if (const Symbol* s = Lookup(name.key); s && s->k == Symbol::K::Routine && !s->routine->defined) {
+      r = s->routine;  // the body of a forward declaration
+      if (r->paramTypes.size() != params.size() || !SameType(r->result, result))
+        Fail(Doc("la definición de ") + Quote(name.text) + Doc(" no coincide con su declaración forward"), name.pos);
+    } else {
+      prog_.routines.push_back(std::make_unique<Routine>());
+      r = prog_.routines.back().get();
+      r->name = name.text;
+      r->pos = name.pos;
+      r->result = result;
+      for (const Param& p : params) {
+        r->paramTypes.push_back(p.type);
+        r->paramByRef.push_back(p.byRef);
+        r->slotTypes.push_back(p.type);
+      }
+      if (isFunction) {
+        r->resultSlot = static_cast<int>(r->slotTypes.size());
+        r->slotTypes.push_back(result);
+      }
+      Symbol rs;
+      rs.k = Symbol::K::Routine;
+      rs.routine = r;
+      Declare(name, std::move(rs));
+    }
+    if (tok_.kind == Tok::KwForward) {
+      Next();
+      Expect(Tok::Semicolon);
+      return;
+    }
+
+    routine_ = r;
+    routineScope_ = scopes_.size();
+    scopes_.emplace_back();
+    for (size_t k = 0; k < params.size(); ++k) {
+      Symbol s;
+      s.k = Symbol::K::Var;
+      s.type = params[k].type;
+      s.base = params[k].byRef ? Base::RefParam : Base::Local;
+      s.slot = static_cast<int>(k);
+      s.readOnly = params[k].isConst;
+      Declare(params[k].name, std::move(s));
+    }
+    if (isFunction) {
+      Symbol s;
+      s.k = Symbol::K::Var;
+      s.type = result;
+      s.base = Base::Local;
+      s.slot = r->resultSlot;
+      scopes_.back().emplace("RESULT", std::move(s));
+    }
+    auto body = std::make_unique<BlockStmt>();
+    for (;;) {
+      if (tok_.kind == Tok::KwVar) ParseVarSection(body->list, true);
+      else if (tok_.kind == Tok::KwConst) ParseConstSection();
+      else if (tok_.kind == Tok::KwType) ParseTypeSection();
+      else break;
+    }
+    if (tok_.kind != Tok::KwBegin) Unexpected("\"BEGIN\"");
+    body->list.push_back(ParseCompound());
+    Expect(Tok::Semicolon);
+    scopes_.pop_back();
+    routine_ = nullptr;
+    r->body = std::move(body);
+    r->defined = true;
+  }
+
+  // ---- statements ---------------------------------------------------------------------
+
+  // compound = "begin" statementList "end"
+  StmtP ParseCompound() {
+    const Pos at = tok_.pos;
+    Expect(Tok::KwBegin);
+    auto block = ParseStatementList();
+    block->pos = at;
+    Expect(Tok::KwEnd);
+    return block;
+  }
+
+  // statementList = statement { ";" statement }
+  std::unique_ptr<BlockStmt> ParseStatementList() {
+    auto block = std::make_unique<BlockStmt>();
+    scopes_.emplace_back();
+    for (;;) {
+      if (tok_.kind == Tok::KwVar) {
+        // An inline declaration is a statement of its own.
+        Next();
+        ParseVarDecl(block->list);
+        if (tok_.kind == Tok::KwEnd || tok_.kind == Tok::KwUntil) break;
+        Expect(Tok::Semicolon);
+        continue;
+      }
+      if (tok_.kind == Tok::KwEnd || tok_.kind == Tok::KwUntil || tok_.kind == Tok::Eof) break;
+      if (StmtP s = ParseStatement()) block->list.push_back(std::move(s));
+      if (!Accept(Tok::Semicolon)) break;
+    }
+    scopes_.pop_back();
+    return block;
+  }
+
+  // statement = [ assignment | call | compound | if | case | for | while | repeat
+  //             | "break" | "continue" | exit ]
+  StmtP ParseStatement() {
+    NestGuard guard(*this, tok_.pos);
+    const Pos at = tok_.pos;
+    switch (tok_.kind) {
+      case Tok::Semicolon:
+      case Tok::KwEnd:
+      case Tok::KwUntil:
+      case Tok::KwElse:
+        return nullptr;  // empty statement
+      case Tok::KwBegin: return ParseCompound();
+      case Tok::KwIf: return ParseIf();
+      case Tok::KwCase: return ParseCase();
+      case Tok::KwFor: return ParseFor();
+      case Tok::KwWhile: return ParseWhile();
+      case Tok::KwRepeat: return ParseRepeat();
+      case Tok::KwBreak:
+      case Tok::KwContinue: {
+        const bool isBreak = tok_.kind == Tok::KwBreak;
+        if (loops_ == 0) Fail(Doc(isBreak ? "\"Break\" fuera de un bucle" : "\"Continue\" fuera de un bucle"), at);
+        Next();
+        auto s = std::make_unique<FlowStmt>(isBreak ? Flow::Break : Flow::Continue);
+        s->pos = at;
+        return s;
+      }
+      case Tok::KwExit: return ParseExit();
+      case Tok::KwVar: Fail(Doc("declaración de variable fuera de lugar"), at);
+      case Tok::Ident: return ParseSimpleStatement();
+      default: Unexpected(Doc("una instrucción"));
+    }
+  }
+
+  // exit = "exit" [ "(" [ expression ] ")" ]
+  StmtP ParseExit() {
+    const Pos at = tok_.pos;
+    Next();
+    if (Accept(Tok::LParen)) {
+      if (!Accept(Tok::RParen)) {
+        if (!routine_ || routine_->resultSlot < 0) Fail(Doc("\"Exit\" con valor fuera de una función"), at);
+        NodeP v = ParseExpression();
+        Expect(Tok::RParen);
+        Symbol res = *Lookup("RESULT");
+        auto s = std::make_unique<ExitValueStmt>();
+        s->assign = MakeAssign(VarNodeFor(res, at), std::move(v), at);
+        s->pos = at;
+        return s;
+      }
+    }
+    auto s = std::make_unique<FlowStmt>(Flow::Exit);
+    s->pos = at;
+    return s;
+  }
+
+  // if = "if" expression "then" statement [ "else" statement ]
+  StmtP ParseIf() {
+    auto s = std::make_unique<IfStmt>();
+    s->pos = tok_.pos;
+    Next();
+    s->cond = ParseCondition();
+    Expect(Tok::KwThen);
+    s->then = ParseStatement();
+    if (Accept(Tok::KwElse)) s->otherwise = ParseStatement();
+    return s;
+  }
+
+  NodeP ParseCondition() {
+    NodeP c = ParseExpression();
+    if (c->type->kind != TypeKind::Boolean && c->type->kind != TypeKind::Variant)
+      Fail(Doc("se esperaba una condición Boolean y la expresión es ") + c->type->Name(), c->pos);
+    return c;
+  }
+
+  // while = "while" expression "do" statement
+  StmtP ParseWhile() {
+    auto s = std::make_unique<WhileStmt>();
+    s->pos = tok_.pos;
+    Next();
+    s->cond = ParseCondition();
+    Expect(Tok::KwDo);
+    ++loops_;
+    s->body = ParseStatement();
+    --loops_;
+    return s;
+  }
+
+  // repeat = "repeat" statementList "until" expression
+  StmtP ParseRepeat() {
+    auto s = std::make_unique<RepeatStmt>();
+    s->pos = tok_.pos;
+    Next();
+    ++loops_;
+    s->body = ParseStatementList();
+    --loops_;
+    Expect(Tok::KwUntil);
+    s->cond = ParseCondition();
+    return s;
+  }
+
+  // for = "for" [ "var" ] ident ":=" expression ( "to" | "downto" ) expression "do" statement
+  StmtP ParseFor() {
+    const Pos at = tok_.pos;
+    Next();
+    scopes_.emplace_back();
+    Symbol var;
+    Token name;
+    if (Accept(Tok::KwVar)) {
+      name = ExpectIdent();
+      var = NewVar(&kIntType);
+      Declare(name, var);
+    } else {
+      name = ExpectIdent();
+      const Symbol* s = Lookup(name.key);
+      if (!s) Fail(Doc("identificador desconocido: ") + Quote(name.text), name.pos);
+      if (s->k != Symbol::K::Var || s->type->kind != TypeKind::Integer)
+        Fail(Doc("la variable de control de \"for\" debe ser Integer"), name.pos);
+      var = *s;
+    }
+    Expect(Tok::Assign);
+    NodeP from = ParseExpression();
+    CheckAssignable(&kIntType, *from, from->pos);
+    bool down = false;
+    if (Accept(Tok::KwDownto)) down = true;
+    else Expect(Tok::KwTo);
+    NodeP to = ParseExpression();
+    CheckAssignable(&kIntType, *to, to->pos);
+    Expect(Tok::KwDo);
+    ++loops_;
+    StmtP body = ParseStatement();
+    --loops_;
+    scopes_.pop_back();
+    if (var.base == Base::Local || var.base == Base::Global) {
+      StmtP result;
+      if (var.base == Base::Local) {
+        auto f = std::make_unique<ForVarStmt<Base::Local>>();
+        f->slot = var.slot, f->from = std::move(from), f->to = std::move(to), f->down = down, f->body = std::move(body);
+        result = std::move(f);
+      } else {
+        auto f = std::make_unique<ForVarStmt<Base::Global>>();
+        f->slot = var.slot, f->from = std::move(from), f->to = std::move(to), f->down = down, f->body = std::move(body);
+        result = std::move(f);
+      }
+      result->pos = at;
+      return result;
+    }
+    auto f = std::make_unique<ForStmt>();
+    f->pos = at;
+    f->var = VarNodeFor(var, name.pos);
+    f->from = std::move(from), f->to = std::move(to), f->down = down, f->body = std::move(body);
+    return f;
+  }
+
+  // case = "case" expression "of" caseArm { ";" caseArm } [ ";" ]
+  //        [ "else" statementList ] "end"
+  // caseArm = caseLabel { "," caseLabel } ":" statement
+  // caseLabel = constExpression [ ".." constExpression ]
+  StmtP ParseCase() {
+    auto s = std::make_unique<CaseStmt>();
+    s->pos = tok_.pos;
+    Next();
+    s->selector = ParseExpression();
+    Expect(Tok::KwOf);
+    while (tok_.kind != Tok::KwElse && tok_.kind != Tok::KwEnd) {
+      CaseStmt::Arm arm;
+      do {
+        CaseStmt::Label label;
+        label.lo = CaseLabel(*s->selector);
+        if (Accept(Tok::DotDot)) label.hi = CaseLabel(*s->selector);
+        arm.labels.push_back(std::move(label));
+      } while (Accept(Tok::Comma));
+      Expect(Tok::Colon);
+      arm.body = ParseStatement();
+      s->arms.push_back(std::move(arm));
+      if (!Accept(Tok::Semicolon)) break;
+    }
+    if (Accept(Tok::KwElse)) s->otherwise = ParseStatementList();
+    Expect(Tok::KwEnd);
+    return s;
+  }
+
+  Value CaseLabel(const Node& selector) {
+    NodeP e = ParseExpression();
+    Value v = ConstValue(*e, Doc("se esperaba una constante en la etiqueta de \"case\""));
+    const TypeKind sk = selector.type->kind;
+    const bool ok = sk == TypeKind::Variant || (sk == TypeKind::String && v.kind == Kind::String) ||
+                    (selector.type->IsNumeric() && v.IsNumber()) || (sk == TypeKind::Boolean && v.kind == Kind::Boolean);
+    if (!ok) Fail(Doc("tipos incompatibles en la etiqueta de \"case\": ") + KindName(v.kind) + " y " + selector.type->Name(), e->pos);
+    return v;
+  }
+
+  // assignment = designator ( ":=" | "+=" | "-=" | "*=" | "/=" ) expression
+  // call = designator
+  StmtP ParseSimpleStatement() {
+    const Pos at = tok_.pos;
+    // Inside a function its own name on the left of ":=" stands for Result.
+    if (routine_ && routine_->resultSlot >= 0 && tok_.key == UpperAscii(routine_->name) && PeekKind() == Tok::Assign) {
+      Next();
+      Next();
+      NodeP value = ParseExpression();
+      return MakeAssign(VarNodeFor(*Lookup("RESULT"), at), std::move(value), at);
+    }
+    NodeP target = ParseDesignator();
+    const Tok op = tok_.kind;
+    if (op == Tok::Assign || op == Tok::PlusAssign || op == Tok::MinusAssign || op == Tok::StarAssign ||
+        op == Tok::SlashAssign) {
+      const Pos opPos = tok_.pos;
+      Next();
+      NodeP value = ParseExpression();
+      if (auto* si = dynamic_cast<StrIndexNode*>(target.get())) {
+        if (op != Tok::Assign) Fail(Doc("operador no admitido sobre un carácter"), opPos);
+        if (!si->str->IsLValue()) Fail(Doc("no se puede asignar a esta expresión"), at);
+        CheckAssignable(&kStrType, *value, value->pos);
+        auto s = std::make_unique<StrIndexAssign>();
+        s->pos = opPos;
+        s->target = std::move(si->str);
+        s->index = std::move(si->index);
+        s->value = std::move(value);
+        return s;
+      }
+      CheckWritable(*target, at);
+      if (op == Tok::Assign) return MakeAssign(std::move(target), std::move(value), opPos);
+      return MakeCompound(op, std::move(target), std::move(value), opPos);
+    }
+    if (dynamic_cast<ScriptCall*>(target.get()) || dynamic_cast<NativeCall*>(target.get()) ||
+        dynamic_cast<IntrinsicNode*>(target.get())) {
+      auto s = std::make_unique<ExprStmt>();
+      s->pos = at;
+      s->e = std::move(target);
+      return s;
+    }
+    Unexpected("\":=\"");
+  }
+
+  void CheckWritable(Node& target, Pos at) {
+    if (!target.IsLValue()) Fail(Doc("no se puede asignar a esta expresión"), at);
+    if (readOnlyNode_ == &target) Fail(Doc("no se puede asignar a un parámetro constante"), at);
+  }
+
+  static bool SameVar(const Node* a, const Node* b) {
+    auto same = [&](auto* x) {
+      using T = std::remove_pointer_t<decltype(x)>;
+      auto* y = dynamic_cast<const T*>(b);
+      return x && y && x->slot == y->slot;
+    };
+    return same(dynamic_cast<const VarNode<Base::Local>*>(a)) || same(dynamic_cast<const VarNode<Base::Global>*>(a)) ||
+           same(dynamic_cast<const VarNode<Base::Host>*>(a)) || same(dynamic_cast<const VarNode<Base::RefParam>*>(a));
+  }
+
+  StmtP MakeAssign(NodeP target, NodeP value, Pos pos) {
+    const Type* t = target->type;
+    CheckAssignable(t, *value, value->pos);
+    StmtP s;
+    switch (t->kind) {
+      case TypeKind::Integer:
+        if (auto* v = dynamic_cast<VarNode<Base::Local>*>(target.get())) {
+          auto a = std::make_unique<AssignIntVar<Base::Local>>();
+          a->slot = v->slot, a->value = std::move(value), s = std::move(a);
+        } else if (auto* g = dynamic_cast<VarNode<Base::Global>*>(target.get())) {
+          auto a = std::make_unique<AssignIntVar<Base::Global>>();
+          a->slot = g->slot, a->value = std::move(value), s = std::move(a);
+        } else {
+          s = MakeAssignOf<TypeKind::Integer>(std::move(target), std::move(value), t);
+        }
+        break;
+      case TypeKind::Float:
+        if (auto* v = dynamic_cast<VarNode<Base::Local>*>(target.get())) {
+          auto a = std::make_unique<AssignFloatVar<Base::Local>>();
+          a->slot = v->slot, a->value = std::move(value), s = std::move(a);
+        } else if (auto* g = dynamic_cast<VarNode<Base::Global>*>(target.get())) {
+          auto a = std::make_unique<AssignFloatVar<Base::Global>>();
+          a->slot = g->slot, a->value = std::move(value), s = std::move(a);
+        } else {
+          s = MakeAssignOf<TypeKind::Float>(std::move(target), std::move(value), t);
+        }
+        break;
+      case TypeKind::String:
+        // s := s + a + b appends in place.
+        if (auto* cat = dynamic_cast<ConcatNode*>(value.get()); cat && SameVar(cat->parts[0].get(), target.get())) {
+          auto a = std::make_unique<AppendStmt>();
+          a->target = std::move(target);
+          for (size_t k = 1; k < cat->parts.size(); ++k) a->parts.push_back(std::move(cat->parts[k]));
+          s = std::move(a);
+        } else {
+          s = MakeAssignOf<TypeKind::String>(std::move(target), std::move(value), t);
+        }
+        break;
+      case TypeKind::Boolean: s = MakeAssignOf<TypeKind::Boolean>(std::move(target), std::move(value), t); break;
+      case TypeKind::Variant: s = MakeAssignOf<TypeKind::Variant>(std::move(target), std::move(value), t); break;
+      default: s = MakeAssignOf<TypeKind::Array>(std::move(target), std::move(value), t); break;
+    }
+    s->pos = pos;
+    return s;
+  }
+
+  template <TypeKind K>
+  StmtP MakeAssignOf(NodeP target, NodeP value, const Type* t) {
+    auto a = std::make_unique<AssignStmt<K>>();
+    a->target = std::move(target);
+    a->value = std::move(value);
+    a->ttype = t;
+    return a;
+  }
+
+  StmtP MakeCompound(Tok opTok, NodeP target, NodeP value, Pos pos) {
+    const Op op = opTok == Tok::PlusAssign ? Op::Add : opTok == Tok::MinusAssign ? Op::Sub
+                  : opTok == Tok::StarAssign ? Op::Mul : Op::Divide;
+    const TypeKind tk = target->type->kind, vk = value->type->kind;
+    if (tk == TypeKind::String && op == Op::Add) {
+      CheckAssignable(&kStrType, *value, value->pos);
+      auto a = std::make_unique<AppendStmt>();
+      a->pos = pos;
+      a->target = std::move(target);
+      a->parts.push_back(std::move(value));
+      return a;
+    }
+    if (tk == TypeKind::Integer && vk == TypeKind::Integer && (op == Op::Add || op == Op::Sub)) {
+      auto a = std::make_unique<AddIntStmt>();
+      a->pos = pos;
+      a->target = std::move(target);
+      a->value = std::move(value);
+      a->subtract = op == Op::Sub;
+      return a;
+    }
+    // The combined value must fit the target as a plain assignment would.
+    const bool numeric = target->type->IsNumeric() || tk == TypeKind::Variant;
+    const bool valueNumeric = value->type->IsNumeric() || vk == TypeKind::Variant;
+    if (!numeric || !valueNumeric)
+      Fail(Doc("el operador no se aplica a ") + target->type->Name() + " y " + value->type->Name(), pos);
+    if (tk == TypeKind::Integer && (op == Op::Divide || vk == TypeKind::Float))
+      Fail(Doc("tipos incompatibles: el resultado es Float y la variable es Integer"), pos);
+    auto a = std::make_unique<CompoundStmt>();
+    a->pos = pos;
+    a->op = op;
+    a->ttype = target->type;
+    a->target = std::move(target);
+    a->value = std::move(value);
+    return a;
+  }
+
+  // ---- expressions --------------------------------------------------------------------
+
+  void CheckAssignable(const Type* target, const Node& value, Pos pos) {
+    const Type* v = value.type;
+    if (v->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), pos);
+    if (SameType(target, v)) return;
+    if (target->kind == TypeKind::Variant || v->kind == TypeKind::Variant) return;
+    if (target->kind == TypeKind::Float && v->kind == TypeKind::Integer) return;
+    if (target->kind == TypeKind::Array && v->kind == TypeKind::Array) {
+      if (dynamic_cast<const ArrayLitNode*>(&value)) return;
+      if (!target->isStatic && !v->isStatic && SameType(target->elem, v->elem)) return;
+    }
+    Fail(Doc("tipos incompatibles: se esperaba ") + target->Name() + Doc(" y la expresión es ") + v->Name(), pos);
+  }
+
+  // expression = simpleExpression [ ( "=" | "<>" | "<" | ">" | "<=" | ">=" | "in" ) simpleExpression ]
+  NodeP ParseExpression() {
+    NestGuard guard(*this, tok_.pos);
+    NodeP l = ParseSimpleExpression();
+    Op op;
+    switch (tok_.kind) {
+      case Tok::Eq: op = Op::Eq; break;
+      case Tok::NotEq: op = Op::Ne; break;
+      case Tok::Less: op = Op::Lt; break;
+      case Tok::Greater: op = Op::Gt; break;
+      case Tok::LessEq: op = Op::Le; break;
+      case Tok::GreaterEq: op = Op::Ge; break;
+      case Tok::KwIn: return ParseIn(std::move(l));
+      default: return l;
+    }
+    const Pos at = tok_.pos;
+    Next();
+    NodeP r = ParseSimpleExpression();
+    return MakeBinary(op, std::move(l), std::move(r), at);
+  }
+
+  // x in [a, b, c]: true when x equals one of the values.
+  NodeP ParseIn(NodeP l) {
+    const Pos at = tok_.pos;
+    Next();
+    if (tok_.kind != Tok::LBracket) Unexpected("\"[\"");
+    Next();
+    NodeP result;
+    if (!l->isConst && !l->IsLValue()) Fail(Doc("\"in\" necesita una variable o una constante a su izquierda"), at);
+    while (tok_.kind != Tok::RBracket) {
+      NodeP item = ParseExpression();
+      NodeP test;
+      NodeP left = CloneSimple(*l);
+      if (Accept(Tok::DotDot)) {
+        NodeP hi = ParseExpression();
+        test = MakeBinary(Op::And, MakeBinary(Op::Ge, std::move(left), std::move(item), at),
+                          MakeBinary(Op::Le, CloneSimple(*l), std::move(hi), at), at);
+      } else {
+        test = MakeBinary(Op::Eq, std::move(left), std::move(item), at);
+      }
+      result = result ? MakeBinary(Op::Or, std::move(result), std::move(test), at) : std::move(test);
+      if (!Accept(Tok::Comma)) break;
+    }
+    Expect(Tok::RBracket);
+    if (!result) {
+      auto f = std::make_unique<BoolLit>(false);
+      f->pos = at;
+      return f;
+    }
+    return result;
+  }
+
+  // A second node reading the same variable or constant (for "in").
+  NodeP CloneSimple(const Node& n) {
+    if (auto* v = dynamic_cast<const VarNode<Base::Local>*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const VarNode<Base::Global>*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const VarNode<Base::Host>*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const VarNode<Base::RefParam>*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const IntLit*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const FloatLit*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const StrLit*>(&n)) return Copy(*v);
+    if (auto* v = dynamic_cast<const BoolLit*>(&n)) return Copy(*v);
+    Fail(Doc("\"in\" necesita una variable o una constante a su izquierda"), n.pos);
+  }
+  template <class T>
+  NodeP Copy(const T& n) {
+    return std::make_unique<T>(n);
+  }
+
+  // simpleExpression = term { ( "+" | "-" | "or" | "xor" ) term }
+  NodeP ParseSimpleExpression() {
+    NodeP l = ParseTerm();
+    for (;;) {
+      Op op;
+      switch (tok_.kind) {
+        case Tok::Plus: op = Op::Add; break;
+        case Tok::Minus: op = Op::Sub; break;
+        case Tok::KwOr: op = Op::Or; break;
+        case Tok::KwXor: op = Op::Xor; break;
+        default: return l;
+      }
+      const Pos at = tok_.pos;
+      Next();
+      NodeP r = ParseTerm();
+      l = MakeBinary(op, std::move(l), std::move(r), at);
+    }
+  }
+
+  // term = factor { ( "*" | "/" | "div" | "mod" | "and" | "shl" | "shr" ) factor }
+  NodeP ParseTerm() {
+    NodeP l = ParseFactor();
+    for (;;) {
+      Op op;
+      switch (tok_.kind) {
+        case Tok::Star: op = Op::Mul; break;
+        case Tok::Slash: op = Op::Divide; break;
+        case Tok::KwDiv: op = Op::IntDiv; break;
+        case Tok::KwMod: op = Op::Mod; break;
+        case Tok::KwAnd: op = Op::And; break;
+        case Tok::KwShl: op = Op::Shl; break;
+        case Tok::KwShr: op = Op::Shr; break;
+        default: return l;
+      }
+      const Pos at = tok_.pos;
+      Next();
+      NodeP r = ParseFactor();
+      l = MakeBinary(op, std::move(l), std::move(r), at);
+    }
+  }
+
+  // factor = number | string | "True" | "False" | designator | "(" expression ")"
+  //        | "not" factor | "-" factor | "+" factor | "[" [ expression { "," expression } ] "]"
+  NodeP ParseFactor() {
+    NestGuard guard(*this, tok_.pos);
+    const Pos at = tok_.pos;
+    NodeP n;
+    switch (tok_.kind) {
+      case Tok::IntLit: n = std::make_unique<IntLit>(tok_.i); Next(); break;
+      case Tok::FloatLit: n = std::make_unique<FloatLit>(tok_.f); Next(); break;
+      case Tok::StrLit: n = std::make_unique<StrLit>(tok_.text); Next(); break;
+      case Tok::KwTrue: n = std::make_unique<BoolLit>(true); Next(); break;
+      case Tok::KwFalse: n = std::make_unique<BoolLit>(false); Next(); break;
+      case Tok::LParen:
+        Next();
+        n = ParseExpression();
+        Expect(Tok::RParen);
+        return n;
+      case Tok::KwNot: {
+        Next();
+        NodeP e = ParseFactor();
+        return MakeUnary(true, std::move(e), at);
+      }
+      case Tok::Minus: {
+        Next();
+        NodeP e = ParseFactor();
+        return MakeUnary(false, std::move(e), at);
+      }
+      case Tok::Plus: {
+        Next();
+        NodeP e = ParseFactor();
+        if (!e->type->IsNumeric() && e->type->kind != TypeKind::Variant)
+          Fail(Doc("\"+\" no se aplica a ") + e->type->Name(), at);
+        return e;
+      }
+      case Tok::LBracket: {
+        Next();
+        auto lit = std::make_unique<ArrayLitNode>();
+        lit->type = &kVariantArrayType;
+        if (tok_.kind != Tok::RBracket) {
+          do {
+            NodeP item = ParseExpression();
+            if (item->type->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), item->pos);
+            lit->items.push_back(std::move(item));
+          } while (Accept(Tok::Comma));
+        }
+        Expect(Tok::RBracket);
+        n = std::move(lit);
+        break;
+      }
+      case Tok::Ident: return ParseDesignator();
+      default: Unexpected(Doc("una expresión"));
+    }
+    n->pos = at;
+    return n;
+  }
+
+  // designator = ident [ "(" [ expression { "," expression } ] ")" ]
+  //              { "[" expression { "," expression } "]" }
+  NodeP ParseDesignator() {
+    const Token name = ExpectIdent();
+    NodeP n;
+    readOnlyNode_ = nullptr;
+    bool readOnly = false;
+    if (const Symbol* s = Lookup(name.key)) {
+      switch (s->k) {
+        case Symbol::K::Var:
+          n = VarNodeFor(*s, name.pos);
+          readOnly = s->readOnly;
+          break;
+        case Symbol::K::Const: n = LiteralFor(s->value, s->type, name.pos); break;
+        case Symbol::K::Routine: n = ParseScriptCall(s->routine, name); break;
+        case Symbol::K::TypeName: Fail(Doc("se esperaba un valor y ") + Quote(name.text) + Doc(" es un tipo"), name.pos);
+      }
+    } else if (auto h = hostIndex_.find(name.key); h != hostIndex_.end()) {
+      Symbol s;
+      s.base = Base::Host;
+      s.slot = h->second;
+      s.type = &kVariantType;
+      n = VarNodeFor(s, name.pos);
+    } else if (auto in = Intrinsics().find(name.key); in != Intrinsics().end()) {
+      n = ParseIntrinsic(in->second, name);
+    } else if (const FunctionSpec* f = FindNative(name.key)) {
+      n = ParseNativeCall(f, name);
+    } else if (auto c = BuiltinConstants().find(name.key); c != BuiltinConstants().end()) {
+      n = std::make_unique<IntLit>(c->second);
+      n->pos = name.pos;
+    } else {
+      Fail(Doc("identificador desconocido: ") + Quote(name.text), name.pos);
+    }
+    while (tok_.kind == Tok::LBracket) {
+      const Pos at = tok_.pos;
+      Next();
+      do {
+        NodeP index = ParseExpression();
+        CheckAssignable(&kIntType, *index, index->pos);
+        const TypeKind k = n->type->kind;
+        if (k == TypeKind::String) {
+          auto si = std::make_unique<StrIndexNode>();
+          si->pos = at;
+          si->str = std::move(n);
+          si->index = std::move(index);
+          n = std::move(si);
+        } else if (k == TypeKind::Array || k == TypeKind::Variant) {
+          auto ix = std::make_unique<IndexNode>();
+          ix->pos = at;
+          ix->type = k == TypeKind::Array ? n->type->elem : &kVariantType;
+          ix->arr = std::move(n);
+          ix->index = std::move(index);
+          n = std::move(ix);
+        } else {
+          Fail(Doc("el valor no admite índices: ") + n->type->Name(), at);
+        }
+      } while (Accept(Tok::Comma));
+      Expect(Tok::RBracket);
+      readOnly = false;
+    }
+    if (readOnly) readOnlyNode_ = n.get();
+    return n;
+  }
+
+  NodeP LiteralFor(const Value& v, const Type* t, Pos pos) {
+    NodeP n;
+    switch (v.kind) {
+      case Kind::Integer:
+        if (t->kind == TypeKind::Float) n = std::make_unique<FloatLit>(static_cast<double>(v.i));
+        else n = std::make_unique<IntLit>(v.i);
+        break;
+      case Kind::Float: n = std::make_unique<FloatLit>(v.f); break;
+      case Kind::Boolean: n = std::make_unique<BoolLit>(v.b); break;
+      case Kind::String: n = std::make_unique<StrLit>(v.s); break;
+      default: Fail(Doc("constante no admitida"), pos);
+    }
+    n->pos = pos;
+    return n;
+  }
+
+  const FunctionSpec* FindNative(const std::string& key) const {
+    for (const Library* lib : engine_.Libraries())
+      if (const FunctionSpec* f = lib->Find(key)) return f;
+    return nullptr;
+  }
+
+  std::vector<NodeP> ParseArgs() {
+    std::vector<NodeP> args;
+    if (Accept(Tok::LParen)) {
+      if (tok_.kind != Tok::RParen) {
+        do {
+          args.push_back(ParseExpression());
+        } while (Accept(Tok::Comma));
+      }
+      Expect(Tok::RParen);
+    }
+    return args;
+  }
+
+  void WrongArgCount(const std::string& name, Pos pos) {
+    Fail(Doc("número de argumentos incorrecto en la llamada a ") + Quote(name), pos);
+  }
+
+  NodeP ParseScriptCall(Routine* r, const Token& name) {
+    auto call = std::make_unique<ScriptCall>();
+    call->pos = name.pos;
+    call->routine = r;
+    call->type = r->result;
+    call->args = ParseArgs();
+    if (call->args.size() != r->paramTypes.size()) WrongArgCount(r->name, name.pos);
+    for (size_t k = 0; k < call->args.size(); ++k) {
+      Node& a = *call->args[k];
+      if (r->paramByRef[k]) {
+        if (!a.IsLValue() || dynamic_cast<StrIndexNode*>(&a))
+          Fail(Doc("el argumento ") + std::to_string(k + 1) + Doc(" debe ser una variable (parámetro var)"), a.pos);
+        if (!SameType(a.type, r->paramTypes[k]))
+          Fail(Doc("tipos incompatibles: el parámetro var es ") + r->paramTypes[k]->Name() + Doc(" y la variable es ") +
+                   a.type->Name(),
+               a.pos);
+      } else {
+        CheckAssignable(r->paramTypes[k], a, a.pos);
+      }
+    }
+    return call;
+  }
+
+  NodeP ParseNativeCall(const FunctionSpec* f, const Token& name) {
+    auto call = std::make_unique<NativeCall>();
+    call->pos = name.pos;
+    call->spec = f;
+    switch (f->result) {
+      case kVoid: call->type = &kVoidType; break;
+      case kBoolean: call->type = &kBoolType; break;
+      case kInteger: call->type = &kIntType; break;
+      case kFloat: call->type = &kFloatType; break;
+      case kString: call->type = &kStrType; break;
+      case kArray: call->type = &kVariantArrayType; break;
+      default: call->type = &kVariantType; break;
+    }
+    call->args = ParseArgs();
+    if (call->args.size() < static_cast<size_t>(f->minArgs) || call->args.size() > f->params.size())
+      WrongArgCount(f->name, name.pos);
+    for (size_t k = 0; k < call->args.size(); ++k) {
+      const Node& a = *call->args[k];
+      const ParamSpec& p = f->params[k];
+      const TypeKind ak = a.type->kind;
+      using Pass = NativeCall::Pass;
+      if (p.byRef) {
+        if (!a.IsLValue() || dynamic_cast<const StrIndexNode*>(&a))
+          Fail(Doc("el argumento ") + std::to_string(k + 1) + Doc(" debe ser una variable (parámetro var)"), a.pos);
+        call->pass.push_back(Pass::Checked);
+        continue;
+      }
+      auto refuse = [&] {
+        Fail(Doc("argumento ") + std::to_string(k + 1) + " de " + Quote(f->name) + Doc(": tipo ") + a.type->Name() +
+                 Doc(" no admitido"),
+             a.pos);
+      };
+      switch (ak) {
+        case TypeKind::Integer:
+          if (p.kinds & kInteger) call->pass.push_back(Pass::Int);
+          else if (p.kinds & kFloat) call->pass.push_back(Pass::IntAsFloat);
+          else refuse();
+          break;
+        case TypeKind::Float:
+          if (!(p.kinds & kFloat)) refuse();
+          call->pass.push_back(Pass::Float);
+          break;
+        case TypeKind::Boolean:
+          if (!(p.kinds & kBoolean)) refuse();
+          call->pass.push_back(Pass::Bool);
+          break;
+        case TypeKind::String:
+          if (!(p.kinds & kString)) refuse();
+          call->pass.push_back(Pass::Str);
+          break;
+        case TypeKind::Array:
+          if (!(p.kinds & kArray)) refuse();
+          call->pass.push_back(Pass::Array);
+          break;
+        case TypeKind::Variant: call->pass.push_back(Pass::Checked); break;
+        case TypeKind::Void: Fail(Doc("la expresión no tiene valor"), a.pos);
+      }
+    }
+    return call;
+  }
+
+  NodeP ParseIntrinsic(Intrinsic which, const Token& name) {
+    auto n = std::make_unique<IntrinsicNode>();
+    n->pos = name.pos;
+    n->which = which;
+    n->args = ParseArgs();
+    const size_t argc = n->args.size();
+    auto need = [&](size_t lo, size_t hi) {
+      if (argc < lo || argc > hi) WrongArgCount(name.text, name.pos);
+    };
+    auto arg = [&](size_t k) -> Node& { return *n->args[k]; };
+    auto kindOf = [&](size_t k) { return n->args[k]->type->kind; };
+    auto refuse = [&](size_t k) {
+      Fail(Doc("argumento ") + std::to_string(k + 1) + " de " + Quote(name.text) + Doc(": tipo ") + arg(k).type->Name() +
+               Doc(" no admitido"),
+           arg(k).pos);
+    };
+    switch (which) {
+      case Intrinsic::Length:
+      case Intrinsic::High:
+      case Intrinsic::Low: {
+        need(1, 1);
+        const TypeKind k = kindOf(0);
+        if (k != TypeKind::String && k != TypeKind::Array && k != TypeKind::Variant) refuse(0);
+        n->type = &kIntType;
+        const Type* t = arg(0).type;
+        if (which != Intrinsic::Length && t->kind == TypeKind::Array && t->isStatic) {
+          auto lit = std::make_unique<IntLit>(which == Intrinsic::High ? t->high : t->low);
+          lit->pos = name.pos;
+          return lit;
+        }
+        break;
+      }
+      case Intrinsic::Ord:
+        need(1, 1);
+        if (kindOf(0) != TypeKind::String && kindOf(0) != TypeKind::Boolean && kindOf(0) != TypeKind::Integer &&
+            kindOf(0) != TypeKind::Variant)
+          refuse(0);
+        n->type = &kIntType;
+        break;
+      case Intrinsic::Chr:
+        need(1, 1);
+        CheckAssignable(&kIntType, arg(0), arg(0).pos);
+        n->type = &kStrType;
+        break;
+      case Intrinsic::Abs:
+      case Intrinsic::Sqr:
+        need(1, 1);
+        if (kindOf(0) == TypeKind::Integer) n->type = &kIntType;
+        else if (kindOf(0) == TypeKind::Float) n->type = &kFloatType;
+        else if (kindOf(0) == TypeKind::Variant) n->type = &kVariantType;
+        else refuse(0);
+        break;
+      case Intrinsic::Send:
+      case Intrinsic::SendLn:
+        need(which == Intrinsic::Send ? 1 : 0, 1);
+        if (argc && kindOf(0) == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), arg(0).pos);
+        n->type = &kVoidType;
+        break;
+      case Intrinsic::SetLength: {
+        need(2, 2);
+        const Type* t = arg(0).type;
+        if (!arg(0).IsLValue() || dynamic_cast<StrIndexNode*>(&arg(0)))
+          Fail(Doc("el argumento 1 de \"SetLength\" debe ser una variable"), arg(0).pos);
+        if (t->kind == TypeKind::Array && t->isStatic)
+          Fail(Doc("\"SetLength\" no se aplica a una matriz estática"), arg(0).pos);
+        if (t->kind != TypeKind::String && t->kind != TypeKind::Array && t->kind != TypeKind::Variant) refuse(0);
+        CheckAssignable(&kIntType, arg(1), arg(1).pos);
+        n->type = &kVoidType;
+        break;
+      }
+      case Intrinsic::Inc:
+      case Intrinsic::Dec:
+        need(1, 2);
+        if (!arg(0).IsLValue() || dynamic_cast<StrIndexNode*>(&arg(0)))
+          Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable"), arg(0).pos);
+        if (kindOf(0) != TypeKind::Integer && kindOf(0) != TypeKind::Variant) refuse(0);
+        if (argc > 1) CheckAssignable(&kIntType, arg(1), arg(1).pos);
+        n->type = &kVoidType;
+        break;
+    }
+    return n;
+  }
+
+  NodeP MakeUnary(bool isNot, NodeP e, Pos at) {
+    const TypeKind k = e->type->kind;
+    NodeP n;
+    if (isNot) {
+      if (k == TypeKind::Boolean) n = std::make_unique<NotBool>(std::move(e));
+      else if (k == TypeKind::Integer) n = std::make_unique<NotInt>(std::move(e));
+      else if (k == TypeKind::Variant) n = std::make_unique<VariantNeg>(std::move(e), true);
+      else Fail(Doc("\"not\" no se aplica a ") + e->type->Name(), at);
+    } else {
+      if (k == TypeKind::Integer) n = std::make_unique<NegInt>(std::move(e));
+      else if (k == TypeKind::Float) n = std::make_unique<NegFloat>(std::move(e));
+      else if (k == TypeKind::Variant) n = std::make_unique<VariantNeg>(std::move(e), false);
+      else Fail(Doc("\"-\" no se aplica a ") + e->type->Name(), at);
+    }
+    n->pos = at;
+    const bool constOperand = isConstOperand(*n);
+    return Fold(std::move(n), constOperand);
+  }
+
+  bool isConstOperand(const Node& n) {
+    if (auto* u = dynamic_cast<const NegInt*>(&n)) return u->e->isConst;
+    if (auto* u = dynamic_cast<const NegFloat*>(&n)) return u->e->isConst;
+    if (auto* u = dynamic_cast<const NotBool*>(&n)) return u->e->isConst;
+    if (auto* u = dynamic_cast<const NotInt*>(&n)) return u->e->isConst;
+    return false;
+  }
+
+  // Replaces an operation on constants by its value (array bounds, case labels and
+  // constant declarations need them; it also saves work at run time).
+  NodeP Fold(NodeP n, bool operandsConst) {
+    if (!operandsConst) return n;
+    if (n->type->kind == TypeKind::Variant || n->type->kind == TypeKind::Array) return n;
+    Value v;
+    try {
+      n->V(foldCtx_, v);
+    } catch (const RunError&) {
+      return n;  // e.g. 1 div 0: left for the run to report
+    }
+    return LiteralFor(v, n->type, n->pos);
+  }
+
+  template <template <Op> class T>
+  NodeP ByOp(Op op, NodeP l, NodeP r) {
+    switch (op) {
+      case Op::Add: return std::make_unique<T<Op::Add>>(std::move(l), std::move(r));
+      case Op::Sub: return std::make_unique<T<Op::Sub>>(std::move(l), std::move(r));
+      case Op::Mul: return std::make_unique<T<Op::Mul>>(std::move(l), std::move(r));
+      case Op::Divide: return std::make_unique<T<Op::Divide>>(std::move(l), std::move(r));
+      case Op::IntDiv: return std::make_unique<T<Op::IntDiv>>(std::move(l), std::move(r));
+      case Op::Mod: return std::make_unique<T<Op::Mod>>(std::move(l), std::move(r));
+      case Op::And: return std::make_unique<T<Op::And>>(std::move(l), std::move(r));
+      case Op::Or: return std::make_unique<T<Op::Or>>(std::move(l), std::move(r));
+      case Op::Xor: return std::make_unique<T<Op::Xor>>(std::move(l), std::move(r));
+      case Op::Shl: return std::make_unique<T<Op::Shl>>(std::move(l), std::move(r));
+      case Op::Shr: return std::make_unique<T<Op::Shr>>(std::move(l), std::move(r));
+      case Op::Eq: return std::make_unique<T<Op::Eq>>(std::move(l), std::move(r));
+      case Op::Ne: return std::make_unique<T<Op::Ne>>(std::move(l), std::move(r));
+      case Op::Lt: return std::make_unique<T<Op::Lt>>(std::move(l), std::move(r));
+      case Op::Gt: return std::make_unique<T<Op::Gt>>(std::move(l), std::move(r));
+      case Op::Le: return std::make_unique<T<Op::Le>>(std::move(l), std::move(r));
+      case Op::Ge: return std::make_unique<T<Op::Ge>>(std::move(l), std::move(r));
+    }
+    return nullptr;
+  }
+
+  static const char* OpName(Op op) {
+    switch (op) {
+      case Op::Add: return "+";
+      case Op::Sub: return "-";
+      case Op::Mul: return "*";
+      case Op::Divide: return "/";
+      case Op::IntDiv: return "div";
+      case Op::Mod: return "mod";
+      case Op::And: return "and";
+      case Op::Or: return "or";
+      case Op::Xor: return "xor";
+      case Op::Shl: return "shl";
+      case Op::Shr: return "shr";
+      case Op::Eq: return "=";
+      case Op::Ne: return "<>";
+      case Op::Lt: return "<";
+      case Op::Gt: return ">";
+      case Op::Le: return "<=";
+      case Op::Ge: return ">=";
+    }
+    return "?";
+  }
+
+  NodeP MakeBinary(Op op, NodeP l, NodeP r, Pos at) {
+    const TypeKind lk = l->type->kind, rk = r->type->kind;
+    const bool constOperands = l->isConst && r->isConst;
+    const bool cmp = op >= Op::Eq;
+    auto bad = [&]() {
+      Fail(Doc("el operador \"") + OpName(op) + Doc("\" no se aplica a ") + l->type->Name() + " y " + r->type->Name(), at);
+    };
+    if (lk == TypeKind::Void || rk == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), at);
+    NodeP n;
+    if (lk == TypeKind::Variant || rk == TypeKind::Variant) {
+      if (lk == TypeKind::Array || rk == TypeKind::Array) bad();
+      n = std::make_unique<VariantBinNode>(op, std::move(l), std::move(r), cmp ? &kBoolType : &kVariantType);
+      n->pos = at;
+      return n;
+    }
+    const bool ints = lk == TypeKind::Integer && rk == TypeKind::Integer;
+    const bool nums = l->type->IsNumeric() && r->type->IsNumeric();
+    const bool strs = lk == TypeKind::String && rk == TypeKind::String;
+    const bool bools = lk == TypeKind::Boolean && rk == TypeKind::Boolean;
+    switch (op) {
+      case Op::Add:
+        if (strs) {
+          auto* lc = dynamic_cast<ConcatNode*>(l.get());
+          if (!constOperands && lc) {
+            lc->parts.push_back(std::move(r));
+            return l;
+          }
+          auto cat = std::make_unique<ConcatNode>();
+          cat->parts.push_back(std::move(l));
+          cat->parts.push_back(std::move(r));
+          n = std::move(cat);
+          break;
+        }
+        [[fallthrough]];
+      case Op::Sub:
+      case Op::Mul:
+        if (ints) n = ByOp<IntBin>(op, std::move(l), std::move(r));
+        else if (nums) n = op == Op::Add ? NodeP(std::make_unique<FloatBin<Op::Add>>(std::move(l), std::move(r)))
+                         : op == Op::Sub ? NodeP(std::make_unique<FloatBin<Op::Sub>>(std::move(l), std::move(r)))
+                                         : NodeP(std::make_unique<FloatBin<Op::Mul>>(std::move(l), std::move(r)));
+        else bad();
+        break;
+      case Op::Divide:
+        if (!nums) bad();
+        n = std::make_unique<FloatBin<Op::Divide>>(std::move(l), std::move(r));
+        break;
+      case Op::IntDiv:
+      case Op::Mod:
+      case Op::Shl:
+      case Op::Shr:
+        if (!ints) bad();
+        n = ByOp<IntBin>(op, std::move(l), std::move(r));
+        break;
+      case Op::And:
+      case Op::Or:
+      case Op::Xor:
+        if (bools) {
+          if (op == Op::And) n = std::make_unique<AndNode>(std::move(l), std::move(r));
+          else if (op == Op::Or) n = std::make_unique<OrNode>(std::move(l), std::move(r));
+          else n = std::make_unique<XorNode>(std::move(l), std::move(r));
+        } else if (ints) {
+          n = ByOp<IntBin>(op, std::move(l), std::move(r));
+        } else {
+          bad();
+        }
+        break;
+      default:  // comparisons
+        if (ints) n = ByCmp<IntCmp>(op, std::move(l), std::move(r));
+        else if (nums) n = ByCmp<FloatCmp>(op, std::move(l), std::move(r));
+        else if (strs) n = ByCmp<StrCmp>(op, std::move(l), std::move(r));
+        else if (bools) n = ByCmp<BoolCmp>(op, std::move(l), std::move(r));
+        else bad();
+        break;
+    }
+    n->pos = at;
+    return Fold(std::move(n), constOperands);
+  }
+
+  template <template <Op> class T>
+  NodeP ByCmp(Op op, NodeP l, NodeP r) {
+    switch (op) {
+      case Op::Eq: return std::make_unique<T<Op::Eq>>(std::move(l), std::move(r));
+      case Op::Ne: return std::make_unique<T<Op::Ne>>(std::move(l), std::move(r));
+      case Op::Lt: return std::make_unique<T<Op::Lt>>(std::move(l), std::move(r));
+      case Op::Gt: return std::make_unique<T<Op::Gt>>(std::move(l), std::move(r));
+      case Op::Le: return std::make_unique<T<Op::Le>>(std::move(l), std::move(r));
+      default: return std::make_unique<T<Op::Ge>>(std::move(l), std::move(r));
+    }
+  }
+
+  ScriptEngine& engine_;
+  ProgramImpl& prog_;
+  Lexer lex_;
+  Token tok_;
+  Ctx foldCtx_;
+  std::unordered_map<std::string, int> hostIndex_;
+  std::vector<std::unordered_map<std::string, Symbol>> scopes_;
+  Routine* routine_ = nullptr;
+  size_t routineScope_ = 0;
+  int loops_ = 0;
+  int nesting_ = 0;
+  const Node* readOnlyNode_ = nullptr;
+};
+
+std::string PositionText(Pos pos) {
+  return " [line: " + std::to_string(pos.line) + ", column: " + std::to_string(pos.column) + "]";
+}
+
+}  // namespace
+
+Program::~Program() = default;
+
+std::unique_ptr<Program> Program::Build(ScriptEngine& engine, std::vector<Message>& messages) {
+  auto program = std::make_unique<Program>();
+  program->impl = std::make_unique<ProgramImpl>();
+  try {
+    Compiler compiler(engine, *program->impl);
+    compiler.CompileProgram();
+  } catch (const CompileError& e) {
+    messages.push_back(Message{Message::Type::Compile, Doc("Error de compilación: ") + e.text + PositionText(e.pos),
+                               e.pos.line, e.pos.column});
+    return nullptr;
+  }
+  return program;
+}
+
+void Program::Run(ScriptEngine& engine, std::vector<Message>& messages) {
+  Ctx c;
+  c.engine = &engine;
+  c.host = engine.GlobalStorage().data();
+  std::vector<Value> globals(impl->globalTypes.size());
+  for (size_t k = 0; k < globals.size(); ++k) InitValue(globals[k], impl->globalTypes[k]);
+  c.globals = globals.data();
+  c.maxDepth = engine.RecursionLimit();
+  c.memLimit = engine.MemoryLimit();
+  c.budget = 256;
+  c.timeoutSeconds = engine.Timeout();
+  if (engine.Timeout() > 0) {
+    c.hasDeadline = true;
+    c.deadline = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(engine.Timeout()));
+  }
+  auto fail = [&](const std::string& text, Pos pos) {
+    messages.push_back(Message{Message::Type::Runtime, Doc("Error de ejecución: ") + text + PositionText(pos), pos.line,
+                               pos.column});
+  };
+  try {
+    if (engine.StopRequested()) c.SlowCheck(Pos{1, 1});
+    impl->main->Exec(c);
+  } catch (const RunError& e) {
+    fail(e.text, e.pos);
+  } catch (const ScriptError& e) {
+    fail(e.what(), c.lastPos ? *c.lastPos : Pos{1, 1});
+  } catch (const std::bad_alloc&) {
+    fail(Doc("memoria agotada"), c.lastPos ? *c.lastPos : Pos{1, 1});
+  } catch (const std::length_error&) {
+    fail(Doc("memoria agotada"), c.lastPos ? *c.lastPos : Pos{1, 1});
+  }
+}
+
+}  // namespace pel::script

@@ -1,0 +1,35 @@
+#pragma once
+// Internal: the number, date and Format texts of the standard library, with the meanings a
+// Delphi programmer expects. Separators come from the user's locale (support/UserLocale).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "scripting/engine/ScriptEngine.h"
+
+namespace pel::script {
+
+// FloatToStr: up to 15 significant digits, the locale's decimal separator.
+std::string FloatToStrLocale(double v);
+// FloatToStrF: format 0 general, 1 exponent, 2 fixed, 3 number (thousands), 4 currency.
+std::string FloatToStrF(double v, int format, int precision, int digits);
+// Format('%d-%s-%.2f', [...]): specifiers d u s f n e g x m with [index:][-][width][.prec],
+// "*" taking width or precision from the arguments, "%%" a percent sign. Throws
+// ScriptError for a specifier without an argument or an argument of the wrong kind.
+std::string FormatText(std::string_view format, std::span<const Value> args);
+
+// Dates are days since 1899-12-30; the fraction is the time of day.
+bool TryEncodeDate(int64_t year, int64_t month, int64_t day, double& out);
+bool TryEncodeTime(int64_t hour, int64_t minute, int64_t second, int64_t ms, double& out);
+void DecodeDate(double date, int& year, int& month, int& day);
+void DecodeTime(double date, int& hour, int& minute, int& second, int& ms);
+bool IsLeapYear(int64_t year);
+// 1 = Sunday ... 7 = Saturday.
+int DayOfWeek(double date);
+double NowAsDate();
+// FormatDateTime patterns: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn
+// s ss z zzz t tt c am/pm a/p ampm / : and quoted text.
+std::string FormatDateTime(std::string_view format, double date);
+
+}  // namespace pel::script

@@ -1,0 +1,552 @@
+#include "scripting/engine/Nodes.h"
+
+#include <cmath>
+
+#include "support/Numbers.h"
+
+namespace pel::script {
+
+void DivisionByZero(const Pos& pos) { throw RunError{Doc("división por cero"), pos}; }
+
+namespace {
+
+[[noreturn]] void BadOperands(const char* op, const Value& a, const Value& b, const Pos& pos) {
+  throw RunError{Doc("el operador \"") + op + Doc("\" no se aplica a ") + KindName(a.kind) + " y " + KindName(b.kind),
+                 pos};
+}
+
+const char* OpText(Op op) {
+  switch (op) {
+    case Op::Add: return "+";
+    case Op::Sub: return "-";
+    case Op::Mul: return "*";
+    case Op::Divide: return "/";
+    case Op::IntDiv: return "div";
+    case Op::Mod: return "mod";
+    case Op::And: return "and";
+    case Op::Or: return "or";
+    case Op::Xor: return "xor";
+    case Op::Shl: return "shl";
+    case Op::Shr: return "shr";
+    case Op::Eq: return "=";
+    case Op::Ne: return "<>";
+    case Op::Lt: return "<";
+    case Op::Gt: return ">";
+    case Op::Le: return "<=";
+    case Op::Ge: return ">=";
+  }
+  return "?";
+}
+
+// -1, 0, 1; throws when the kinds cannot be compared.
+int CompareValues(const Value& a, const Value& b, const char* op, const Pos& pos) {
+  if (a.IsNumber() && b.IsNumber()) {
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    const double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (a.kind == Kind::String && b.kind == Kind::String) {
+    const int k = a.s.compare(b.s);
+    return k < 0 ? -1 : k > 0 ? 1 : 0;
+  }
+  if (a.kind == Kind::Boolean && b.kind == Kind::Boolean) return (a.b ? 1 : 0) - (b.b ? 1 : 0);
+  BadOperands(op, a, b, pos);
+}
+
+// An unassigned value takes the neutral value of the other operand's kind.
+const Value& Neutral(const Value& v, const Value& other, Value& tmp) {
+  if (v.kind != Kind::Void) return v;
+  switch (other.kind) {
+    case Kind::String: tmp = Value::String(""); break;
+    case Kind::Boolean: tmp = Value::Boolean(false); break;
+    default: tmp = Value::Integer(0); break;
+  }
+  return tmp;
+}
+
+}  // namespace
+
+void VariantBinary(Op op, const Value& a0, const Value& b0, Value& out, const Pos& pos) {
+  Value ta, tb;
+  const Value& a = Neutral(a0, b0, ta);
+  const Value& b = Neutral(b0, a, tb);
+  const bool ints = a.kind == Kind::Integer && b.kind == Kind::Integer;
+  const bool nums = a.IsNumber() && b.IsNumber();
+  const uint64_t ua = static_cast<uint64_t>(a.i), ub = static_cast<uint64_t>(b.i);
+  switch (op) {
+    case Op::Add:
+      if (a.kind == Kind::String && b.kind == Kind::String) {
+        out = Value::String(a.s + b.s);
+        return;
+      }
+      [[fallthrough]];
+    case Op::Sub:
+    case Op::Mul:
+      if (ints) {
+        const uint64_t r = op == Op::Add ? ua + ub : op == Op::Sub ? ua - ub : ua * ub;
+        out = Value::Integer(static_cast<int64_t>(r));
+        return;
+      }
+      if (nums) {
+        const double x = a.AsFloat(), y = b.AsFloat();
+        out = Value::Float(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+        return;
+      }
+      BadOperands(OpText(op), a, b, pos);
+    case Op::Divide:
+      if (!nums) BadOperands("/", a, b, pos);
+      if (b.AsFloat() == 0) DivisionByZero(pos);
+      out = Value::Float(a.AsFloat() / b.AsFloat());
+      return;
+    case Op::IntDiv:
+    case Op::Mod:
+    case Op::Shl:
+    case Op::Shr:
+      if (!ints) BadOperands(OpText(op), a, b, pos);
+      if ((op == Op::IntDiv || op == Op::Mod) && b.i == 0) DivisionByZero(pos);
+      if (op == Op::IntDiv) out = Value::Integer(b.i == -1 ? static_cast<int64_t>(0 - ua) : a.i / b.i);
+      else if (op == Op::Mod) out = Value::Integer(b.i == -1 ? 0 : a.i % b.i);
+      else if (b.i < 0 || b.i > 63) out = Value::Integer(0);
+      else out = Value::Integer(static_cast<int64_t>(op == Op::Shl ? ua << b.i : ua >> b.i));
+      return;
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+      if (a.kind == Kind::Boolean && b.kind == Kind::Boolean) {
+        out = Value::Boolean(op == Op::And ? (a.b && b.b) : op == Op::Or ? (a.b || b.b) : (a.b != b.b));
+        return;
+      }
+      if (ints) {
+        out = Value::Integer(op == Op::And ? (a.i & b.i) : op == Op::Or ? (a.i | b.i) : (a.i ^ b.i));
+        return;
+      }
+      BadOperands(OpText(op), a, b, pos);
+    case Op::Eq: out = Value::Boolean(CompareValues(a, b, "=", pos) == 0); return;
+    case Op::Ne: out = Value::Boolean(CompareValues(a, b, "<>", pos) != 0); return;
+    case Op::Lt: out = Value::Boolean(CompareValues(a, b, "<", pos) < 0); return;
+    case Op::Gt: out = Value::Boolean(CompareValues(a, b, ">", pos) > 0); return;
+    case Op::Le: out = Value::Boolean(CompareValues(a, b, "<=", pos) <= 0); return;
+    case Op::Ge: out = Value::Boolean(CompareValues(a, b, ">=", pos) >= 0); return;
+  }
+}
+
+Flow CaseStmt::Exec(Ctx& c) {
+  Value v;
+  selector->V(c, v);
+  for (Arm& arm : arms) {
+    for (const Label& l : arm.labels) {
+      const bool hit = l.hi.kind == Kind::Void
+                           ? CompareValues(v, l.lo, "case", selector->pos) == 0
+                           : CompareValues(v, l.lo, "case", selector->pos) >= 0 &&
+                                 CompareValues(v, l.hi, "case", selector->pos) <= 0;
+      if (hit) return arm.body ? arm.body->Exec(c) : Flow::Normal;
+    }
+  }
+  return otherwise ? otherwise->Exec(c) : Flow::Normal;
+}
+
+// ---- script calls ---------------------------------------------------------------------
+
+Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
+  Tick(c, pos);
+  if (c.depth >= c.maxDepth)
+    throw RunError{Doc("demasiadas llamadas anidadas: más de ") + std::to_string(c.maxDepth) +
+                       Doc(" niveles de recursión en \"") + routine->name + "\"",
+                   pos};
+  const Routine& r = *routine;
+  Value* f = c.stack.Push(r.slotTypes.size(), mark);
+  const size_t n = args.size();
+  for (size_t k = 0; k < n; ++k) {
+    Value& slot = f[k];
+    const Type* t = r.paramTypes[k];
+    if (r.paramByRef[k]) {
+      std::shared_ptr<ArrayData> pin;
+      Value* p = args[k]->Ref(c, &pin);
+      slot.kind = Kind::Void;
+      slot.i = reinterpret_cast<intptr_t>(p);
+      slot.a = std::move(pin);
+      continue;
+    }
+    switch (t->kind) {
+      case TypeKind::Integer: { const int64_t v = args[k]->I(c); slot.kind = Kind::Integer; slot.i = v; break; }
+      case TypeKind::Float: { const double v = args[k]->F(c); slot.kind = Kind::Float; slot.f = v; break; }
+      case TypeKind::Boolean: { const bool v = args[k]->B(c); slot.kind = Kind::Boolean; slot.b = v; break; }
+      case TypeKind::String: { std::string v = args[k]->S(c); slot.kind = Kind::String; slot.s = std::move(v); break; }
+      case TypeKind::Array: {
+        Value v;
+        args[k]->V(c, v);
+        if (SameType(args[k]->type, t)) AssignValue(slot, v, t);
+        else StoreConverted(slot, v, t, args[k]->pos);
+        break;
+      }
+      default: {
+        Value v;
+        args[k]->V(c, v);
+        slot = std::move(v);
+      }
+    }
+  }
+  for (size_t k = n; k < r.slotTypes.size(); ++k) InitValue(f[k], r.slotTypes[k]);
+  ++c.depth;
+  c.frame = f;
+  r.body->Exec(c);
+  return f;
+}
+
+int64_t ScriptCall::I(Ctx& c) {
+  Value* saved = c.frame;
+  ValueStack::Mark m;
+  Value* f = Enter(c, m);
+  const Value& res = f[routine->resultSlot];
+  const int64_t v = type->kind == TypeKind::Integer ? res.i : VariantToInt(res, pos);
+  Leave(c, m, saved);
+  return v;
+}
+
+double ScriptCall::F(Ctx& c) {
+  Value* saved = c.frame;
+  ValueStack::Mark m;
+  Value* f = Enter(c, m);
+  const Value& res = f[routine->resultSlot];
+  const double v = type->kind == TypeKind::Float ? res.f : VariantToFloat(res, pos);
+  Leave(c, m, saved);
+  return v;
+}
+
+bool ScriptCall::B(Ctx& c) {
+  Value* saved = c.frame;
+  ValueStack::Mark m;
+  Value* f = Enter(c, m);
+  const bool v = VariantToBool(f[routine->resultSlot], pos);
+  Leave(c, m, saved);
+  return v;
+}
+
+std::string ScriptCall::S(Ctx& c) {
+  Value* saved = c.frame;
+  ValueStack::Mark m;
+  Value* f = Enter(c, m);
+  Value& res = f[routine->resultSlot];
+  std::string v = res.kind == Kind::String ? std::move(res.s) : VariantToStr(res, pos);
+  Leave(c, m, saved);
+  return v;
+}
+
+void ScriptCall::V(Ctx& c, Value& out) {
+  Value* saved = c.frame;
+  ValueStack::Mark m;
+  Value* f = Enter(c, m);
+  if (routine->resultSlot >= 0) out = std::move(f[routine->resultSlot]);
+  else out = Value();
+  Leave(c, m, saved);
+}
+
+// ---- native calls ---------------------------------------------------------------------
+
+namespace {
+
+std::string KindSetText(KindSet set) {
+  std::string out;
+  for (Kind k : {Kind::Boolean, Kind::Integer, Kind::Float, Kind::String, Kind::Array}) {
+    if (set & KindBit(k)) {
+      if (!out.empty()) out += " o ";
+      out += KindName(k);
+    }
+  }
+  return out;
+}
+
+// Brings a run-time argument into its parameter's kind set, or refuses it.
+void CheckArgument(Value& v, KindSet set, size_t index, const FunctionSpec& spec, const Pos& pos) {
+  if (set & KindBit(v.kind)) return;
+  if (v.kind == Kind::Integer && (set & kFloat)) {
+    v.f = static_cast<double>(v.i);
+    v.kind = Kind::Float;
+    return;
+  }
+  if (v.kind == Kind::Float && (set & kInteger)) {
+    v.i = RoundHalfEven(v.f);
+    v.kind = Kind::Integer;
+    return;
+  }
+  if (v.kind == Kind::Void) {
+    if (set & kInteger) { v = Value::Integer(0); return; }
+    if (set & kFloat) { v = Value::Float(0); return; }
+    if (set & kString) { v = Value::String(""); return; }
+    if (set & kBoolean) { v = Value::Boolean(false); return; }
+  }
+  throw RunError{Doc("argumento ") + std::to_string(index + 1) + " de \"" + spec.name + Doc("\": se esperaba ") +
+                     KindSetText(set) + Doc(" y se recibió ") + KindName(v.kind),
+                 pos};
+}
+
+}  // namespace
+
+Value* NativeCall::Invoke(Ctx& c, ValueStack::Mark& mark) {
+  Tick(c, pos);
+  const size_t n = args.size();
+  Value* slots = c.stack.Push(n + 1, mark);
+  bool anyRef = false;
+  for (size_t k = 0; k < n; ++k) {
+    Value& slot = slots[k];
+    switch (pass[k]) {
+      case Pass::Int: { const int64_t v = args[k]->I(c); slot.kind = Kind::Integer; slot.i = v; break; }
+      case Pass::Float:
+      case Pass::IntAsFloat: { const double v = args[k]->F(c); slot.kind = Kind::Float; slot.f = v; break; }
+      case Pass::Bool: { const bool v = args[k]->B(c); slot.kind = Kind::Boolean; slot.b = v; break; }
+      case Pass::Str: { std::string v = args[k]->S(c); slot.kind = Kind::String; slot.s = std::move(v); break; }
+      case Pass::Array: args[k]->V(c, slot); break;
+      case Pass::Checked:
+        if (spec->params[k].byRef) {
+          anyRef = true;
+          slot = *args[k]->Ref(c, nullptr);
+        } else {
+          args[k]->V(c, slot);
+        }
+        CheckArgument(slot, spec->params[k].kinds, k, *spec, args[k]->pos);
+        break;
+    }
+  }
+  Value& result = slots[n];
+  result.kind = Kind::Void;
+  try {
+    spec->fn(*c.engine, std::span<Value>(slots, n), result);
+  } catch (const ScriptError& e) {
+    throw RunError{e.what(), pos};
+  }
+  if (anyRef) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!spec->params[k].byRef) continue;
+      std::shared_ptr<ArrayData> pin;
+      StoreConverted(*args[k]->Ref(c, &pin), slots[k], args[k]->type, args[k]->pos);
+    }
+  }
+  if (!(spec->result & KindBit(result.kind))) {
+    if (result.kind == Kind::Integer && (spec->result & kFloat)) {
+      result.f = static_cast<double>(result.i);
+      result.kind = Kind::Float;
+    } else if (spec->result == kVoid) {
+      result = Value();
+    } else {
+      throw RunError{Doc("la función \"") + spec->name + Doc("\" devolvió un valor ") + KindName(result.kind) +
+                         Doc(" y debe devolver ") + KindSetText(spec->result),
+                     pos};
+    }
+  }
+  return slots;
+}
+
+int64_t NativeCall::I(Ctx& c) {
+  ValueStack::Mark m;
+  const Value& r = Invoke(c, m)[args.size()];
+  const int64_t v = r.kind == Kind::Integer ? r.i : VariantToInt(r, pos);
+  c.stack.Pop(m);
+  return v;
+}
+
+double NativeCall::F(Ctx& c) {
+  ValueStack::Mark m;
+  const Value& r = Invoke(c, m)[args.size()];
+  const double v = r.kind == Kind::Float ? r.f : VariantToFloat(r, pos);
+  c.stack.Pop(m);
+  return v;
+}
+
+bool NativeCall::B(Ctx& c) {
+  ValueStack::Mark m;
+  const Value& r = Invoke(c, m)[args.size()];
+  const bool v = VariantToBool(r, pos);
+  c.stack.Pop(m);
+  return v;
+}
+
+std::string NativeCall::S(Ctx& c) {
+  ValueStack::Mark m;
+  Value& r = Invoke(c, m)[args.size()];
+  std::string v = r.kind == Kind::String ? std::move(r.s) : VariantToStr(r, pos);
+  c.stack.Pop(m);
+  return v;
+}
+
+void NativeCall::V(Ctx& c, Value& out) {
+  ValueStack::Mark m;
+  out = std::move(Invoke(c, m)[args.size()]);
+  c.stack.Pop(m);
+}
+
+// ---- intrinsics -----------------------------------------------------------------------
+
+namespace {
+
+int64_t LengthOf(const Value& v, const Pos& pos) {
+  if (v.kind == Kind::String) return static_cast<int64_t>(v.s.size());
+  if (v.kind == Kind::Array) return v.a ? static_cast<int64_t>(v.a->items.size()) : 0;
+  if (v.kind == Kind::Void) return 0;
+  throw RunError{Doc("\"Length\" no se aplica a un valor ") + KindName(v.kind), pos};
+}
+
+// The value of an argument without copying it when it is a variable.
+const Value& Peek(Node& n, Ctx& c, Value& tmp) {
+  if (n.IsLValue()) return *n.Ref(c, nullptr);
+  n.V(c, tmp);
+  return tmp;
+}
+
+}  // namespace
+
+int64_t IntrinsicNode::I(Ctx& c) {
+  Value tmp;
+  switch (which) {
+    case Intrinsic::Length: return LengthOf(Peek(*args[0], c, tmp), pos);
+    case Intrinsic::High:
+    case Intrinsic::Low: {
+      const Value& v = Peek(*args[0], c, tmp);
+      if (v.kind == Kind::String) return which == Intrinsic::High ? static_cast<int64_t>(v.s.size()) : 1;
+      if (v.kind == Kind::Array || v.kind == Kind::Void) {
+        const int64_t low = v.a ? v.a->low : 0;
+        return which == Intrinsic::Low ? low : low + LengthOf(v, pos) - 1;
+      }
+      throw RunError{Doc("\"High\" y \"Low\" no se aplican a un valor ") + KindName(v.kind), pos};
+    }
+    case Intrinsic::Ord: {
+      const Value& v = Peek(*args[0], c, tmp);
+      if (v.kind == Kind::String) {
+        if (v.s.empty()) throw RunError{Doc("\"Ord\" de un texto vacío"), pos};
+        return static_cast<unsigned char>(v.s[0]);
+      }
+      if (v.kind == Kind::Boolean) return v.b ? 1 : 0;
+      if (v.kind == Kind::Integer) return v.i;
+      throw RunError{Doc("\"Ord\" no se aplica a un valor ") + KindName(v.kind), pos};
+    }
+    case Intrinsic::Abs: {
+      const int64_t v = args[0]->I(c);
+      return v < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(v)) : v;
+    }
+    case Intrinsic::Sqr: {
+      const uint64_t v = static_cast<uint64_t>(args[0]->I(c));
+      return static_cast<int64_t>(v * v);
+    }
+    default: {
+      Value v;
+      V(c, v);
+      return VariantToInt(v, pos);
+    }
+  }
+}
+
+double IntrinsicNode::F(Ctx& c) {
+  switch (which) {
+    case Intrinsic::Abs:
+      if (type->kind == TypeKind::Float) return std::fabs(args[0]->F(c));
+      break;
+    case Intrinsic::Sqr:
+      if (type->kind == TypeKind::Float) {
+        const double v = args[0]->F(c);
+        return v * v;
+      }
+      break;
+    default: break;
+  }
+  if (type->kind == TypeKind::Integer) return static_cast<double>(I(c));
+  Value v;
+  V(c, v);
+  return VariantToFloat(v, pos);
+}
+
+std::string IntrinsicNode::S(Ctx& c) {
+  if (which == Intrinsic::Chr) {
+    const int64_t code = args[0]->I(c);
+    if (code < 0 || code > 255) throw RunError{Doc("\"Chr\" fuera de rango: ") + std::to_string(code), pos};
+    return std::string(1, static_cast<char>(code));
+  }
+  Value v;
+  V(c, v);
+  return VariantToStr(v, pos);
+}
+
+void IntrinsicNode::V(Ctx& c, Value& out) {
+  switch (which) {
+    case Intrinsic::Length:
+    case Intrinsic::High:
+    case Intrinsic::Low:
+    case Intrinsic::Ord:
+      out = Value::Integer(I(c));
+      return;
+    case Intrinsic::Chr:
+      out = Value::String(S(c));
+      return;
+    case Intrinsic::Abs:
+    case Intrinsic::Sqr: {
+      if (type->kind == TypeKind::Integer) { out = Value::Integer(I(c)); return; }
+      if (type->kind == TypeKind::Float) { out = Value::Float(F(c)); return; }
+      Value v;
+      args[0]->V(c, v);
+      if (v.kind == Kind::Integer) {
+        const uint64_t u = static_cast<uint64_t>(v.i);
+        out = Value::Integer(which == Intrinsic::Sqr ? static_cast<int64_t>(u * u) : (v.i < 0 ? static_cast<int64_t>(0 - u) : v.i));
+      } else {
+        const double f = VariantToFloat(v, pos);
+        out = Value::Float(which == Intrinsic::Sqr ? f * f : std::fabs(f));
+      }
+      return;
+    }
+    case Intrinsic::Send:
+    case Intrinsic::SendLn: {
+      std::string text;
+      if (!args.empty()) {
+        Value tmp;
+        text = ValueText(Peek(*args[0], c, tmp));
+      }
+      if (which == Intrinsic::SendLn) text += "\r\n";
+      try {
+        c.engine->AppendOutput(text);
+      } catch (const ScriptError& e) {
+        throw RunError{e.what(), pos};
+      }
+      out = Value();
+      return;
+    }
+    case Intrinsic::SetLength: {
+      const int64_t n = args[1]->I(c);
+      if (n < 0) throw RunError{Doc("\"SetLength\" con una longitud negativa: ") + std::to_string(n), pos};
+      Value* p = args[0]->Ref(c, nullptr);
+      if (args[0]->type->kind == TypeKind::String || p->kind == Kind::String) {
+        c.CheckSize(static_cast<size_t>(n), pos);
+        p->kind = Kind::String;
+        p->s.resize(static_cast<size_t>(n), ' ');
+      } else {
+        const Type* t = args[0]->type;
+        const Type* elem = t->kind == TypeKind::Array ? t->elem : (p->a ? p->a->elem : nullptr);
+        if (!elem) elem = &kVariantType;
+        if (static_cast<uint64_t>(n) > c.memLimit / sizeof(Value)) c.OutOfMemory(pos);
+        // A shared array is copied first, as dynamic arrays are on resizing.
+        if (!p->a || p->a.use_count() > 1) {
+          auto data = p->a ? std::make_shared<ArrayData>(*p->a) : std::make_shared<ArrayData>();
+          data->elem = elem;
+          p->a = std::move(data);
+        }
+        p->kind = Kind::Array;
+        auto& items = p->a->items;
+        const size_t old = items.size();
+        items.resize(static_cast<size_t>(n));
+        for (size_t k = old; k < items.size(); ++k) InitValue(items[k], elem);
+      }
+      out = Value();
+      return;
+    }
+    case Intrinsic::Inc:
+    case Intrinsic::Dec: {
+      const int64_t by = args.size() > 1 ? args[1]->I(c) : 1;
+      Value* p = args[0]->Ref(c, nullptr);
+      if (p->kind == Kind::Void) p->kind = Kind::Integer, p->i = 0;
+      if (p->kind != Kind::Integer)
+        throw RunError{Doc("\"Inc\" y \"Dec\" necesitan un Integer y el valor es ") + KindName(p->kind), pos};
+      const uint64_t u = static_cast<uint64_t>(p->i), ub = static_cast<uint64_t>(by);
+      p->i = static_cast<int64_t>(which == Intrinsic::Inc ? u + ub : u - ub);
+      out = Value();
+      return;
+    }
+  }
+}
+
+}  // namespace pel::script

@@ -1,0 +1,727 @@
+#pragma once
+// Internal: the expression and statement nodes the compiler builds. Included only by the
+// compiler; every node is typed at compile time so the hot paths need no boxing.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "scripting/engine/Runtime.h"
+#include "support/Encoding.h"
+
+namespace pel::script {
+
+enum class Op : uint8_t { Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Gt, Le, Ge };
+
+// Run-time operation on two values of any kinds (the Variant road).
+void VariantBinary(Op op, const Value& a, const Value& b, Value& out, const Pos& pos);
+[[noreturn]] void DivisionByZero(const Pos& pos);
+
+// ---- literals -------------------------------------------------------------------------
+
+struct IntLit final : Node {
+  int64_t v;
+  explicit IntLit(int64_t value) : v(value) { type = &kIntType; isConst = true; }
+  int64_t I(Ctx&) override { return v; }
+  double F(Ctx&) override { return static_cast<double>(v); }
+};
+struct FloatLit final : Node {
+  double v;
+  explicit FloatLit(double value) : v(value) { type = &kFloatType; isConst = true; }
+  double F(Ctx&) override { return v; }
+};
+struct BoolLit final : Node {
+  bool v;
+  explicit BoolLit(bool value) : v(value) { type = &kBoolType; isConst = true; }
+  bool B(Ctx&) override { return v; }
+};
+struct StrLit final : Node {
+  std::string v;
+  explicit StrLit(std::string value) : v(std::move(value)) { type = &kStrType; isConst = true; }
+  std::string S(Ctx&) override { return v; }
+};
+
+// ---- variables ------------------------------------------------------------------------
+
+enum class Base : uint8_t { Local, Global, Host, RefParam };
+
+template <Base BS>
+struct VarNode final : Node {
+  int slot;
+  explicit VarNode(int s) : slot(s) {}
+  Value& Cell(Ctx& c) const {
+    if constexpr (BS == Base::Local) return c.frame[slot];
+    else if constexpr (BS == Base::Global) return c.globals[slot];
+    else if constexpr (BS == Base::Host) return c.host[slot];
+    else return *reinterpret_cast<Value*>(c.frame[slot].i);
+  }
+  bool IsLValue() const override { return true; }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
+  int64_t I(Ctx& c) override {
+    const Value& v = Cell(c);
+    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
+  }
+  double F(Ctx& c) override {
+    const Value& v = Cell(c);
+    if (type->kind == TypeKind::Float) return v.f;
+    if (type->kind == TypeKind::Integer) return static_cast<double>(v.i);
+    return VariantToFloat(v, pos);
+  }
+  bool B(Ctx& c) override {
+    const Value& v = Cell(c);
+    return type->kind == TypeKind::Boolean ? v.b : VariantToBool(v, pos);
+  }
+  std::string S(Ctx& c) override {
+    const Value& v = Cell(c);
+    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+  }
+  void V(Ctx& c, Value& out) override { out = Cell(c); }
+};
+
+// a[i]: an element of an array (static arrays check their bounds, dynamic ones from 0).
+struct IndexNode final : Node {
+  NodeP arr;
+  NodeP index;
+  Value* Elem(Ctx& c, Value& tmp, std::shared_ptr<ArrayData>* pin) {
+    const int64_t i = index->I(c);
+    const Value* holder;
+    if (arr->IsLValue()) {
+      holder = arr->Ref(c, pin);
+    } else {
+      arr->V(c, tmp);
+      holder = &tmp;
+    }
+    ArrayData* data = holder->a.get();
+    const int64_t low = data ? data->low : 0;
+    const int64_t n = data ? static_cast<int64_t>(data->items.size()) : 0;
+    if (holder->kind != Kind::Array && holder->kind != Kind::Void)
+      throw RunError{Doc("el valor no es una matriz"), pos};
+    if (i < low || i - low >= n)
+      throw RunError{Doc("índice fuera de rango: ") + std::to_string(i) +
+                         (n == 0 ? Doc(" (la matriz está vacía)")
+                                 : " (" + std::to_string(low) + ".." + std::to_string(low + n - 1) + ")"),
+                     pos};
+    if (pin && holder->a) *pin = holder->a;
+    return &data->items[static_cast<size_t>(i - low)];
+  }
+  bool IsLValue() const override { return arr->IsLValue(); }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) override {
+    Value tmp;
+    return Elem(c, tmp, pin);
+  }
+  int64_t I(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
+  }
+  double F(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    if (type->kind == TypeKind::Float) return v.f;
+    return VariantToFloat(v, pos);
+  }
+  bool B(Ctx& c) override {
+    Value tmp;
+    return VariantToBool(*Elem(c, tmp, nullptr), pos);
+  }
+  std::string S(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+  }
+  void V(Ctx& c, Value& out) override {
+    Value tmp;
+    out = *Elem(c, tmp, nullptr);
+  }
+};
+
+// s[i]: the i-th character (from 1) as a one-character string.
+struct StrIndexNode final : Node {
+  NodeP str;
+  NodeP index;
+  StrIndexNode() { type = &kStrType; }
+  std::string S(Ctx& c) override {
+    const int64_t i = index->I(c);
+    std::string s = str->S(c);
+    if (i < 1 || i > static_cast<int64_t>(s.size()))
+      throw RunError{Doc("índice de texto fuera de rango: ") + std::to_string(i) + " (1.." +
+                         std::to_string(s.size()) + ")",
+                     pos};
+    return std::string(1, s[static_cast<size_t>(i - 1)]);
+  }
+};
+
+// ---- operators ------------------------------------------------------------------------
+
+template <Op O>
+struct IntBin final : Node {
+  NodeP l, r;
+  IntBin(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kIntType; }
+  int64_t I(Ctx& c) override {
+    const int64_t a = l->I(c);
+    const int64_t b = r->I(c);
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    if constexpr (O == Op::Add) return static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub) return static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul) return static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::IntDiv) {
+      if (b == 0) DivisionByZero(pos);
+      if (b == -1) return static_cast<int64_t>(0 - ua);
+      return a / b;
+    } else if constexpr (O == Op::Mod) {
+      if (b == 0) DivisionByZero(pos);
+      if (b == -1) return 0;
+      return a % b;
+    } else if constexpr (O == Op::And) return a & b;
+    else if constexpr (O == Op::Or) return a | b;
+    else if constexpr (O == Op::Xor) return a ^ b;
+    else if constexpr (O == Op::Shl) return b < 0 || b > 63 ? 0 : static_cast<int64_t>(ua << b);
+    else if constexpr (O == Op::Shr) return b < 0 || b > 63 ? 0 : static_cast<int64_t>(ua >> b);
+    else return 0;
+  }
+  double F(Ctx& c) override { return static_cast<double>(I(c)); }
+};
+
+template <Op O>
+struct FloatBin final : Node {
+  NodeP l, r;
+  FloatBin(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kFloatType; }
+  double F(Ctx& c) override {
+    const double a = l->F(c);
+    const double b = r->F(c);
+    if constexpr (O == Op::Add) return a + b;
+    else if constexpr (O == Op::Sub) return a - b;
+    else if constexpr (O == Op::Mul) return a * b;
+    else {
+      if (b == 0) DivisionByZero(pos);
+      return a / b;
+    }
+  }
+};
+
+template <class T, Op O>
+inline bool Compare(const T& a, const T& b) {
+  if constexpr (O == Op::Eq) return a == b;
+  else if constexpr (O == Op::Ne) return a != b;
+  else if constexpr (O == Op::Lt) return a < b;
+  else if constexpr (O == Op::Gt) return a > b;
+  else if constexpr (O == Op::Le) return a <= b;
+  else return a >= b;
+}
+
+template <Op O>
+struct IntCmp final : Node {
+  NodeP l, r;
+  IntCmp(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    const int64_t a = l->I(c);
+    return Compare<int64_t, O>(a, r->I(c));
+  }
+};
+template <Op O>
+struct FloatCmp final : Node {
+  NodeP l, r;
+  FloatCmp(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    const double a = l->F(c);
+    return Compare<double, O>(a, r->F(c));
+  }
+};
+template <Op O>
+struct StrCmp final : Node {
+  NodeP l, r;
+  StrCmp(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    const std::string a = l->S(c);
+    const std::string b = r->S(c);
+    // Byte order, as the 8-bit strings compare.
+    const int k = a.compare(b);
+    return Compare<int, O>(k, 0);
+  }
+};
+template <Op O>
+struct BoolCmp final : Node {
+  NodeP l, r;
+  BoolCmp(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    const int a = l->B(c) ? 1 : 0;
+    return Compare<int, O>(a, r->B(c) ? 1 : 0);
+  }
+};
+
+struct AndNode final : Node {
+  NodeP l, r;
+  AndNode(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override { return l->B(c) && r->B(c); }
+};
+struct OrNode final : Node {
+  NodeP l, r;
+  OrNode(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override { return l->B(c) || r->B(c); }
+};
+struct XorNode final : Node {
+  NodeP l, r;
+  XorNode(NodeP a, NodeP b) : l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    const bool a = l->B(c);
+    return a != r->B(c);
+  }
+};
+struct NotBool final : Node {
+  NodeP e;
+  explicit NotBool(NodeP x) : e(std::move(x)) { type = &kBoolType; }
+  bool B(Ctx& c) override { return !e->B(c); }
+};
+struct NotInt final : Node {
+  NodeP e;
+  explicit NotInt(NodeP x) : e(std::move(x)) { type = &kIntType; }
+  int64_t I(Ctx& c) override { return ~e->I(c); }
+};
+struct NegInt final : Node {
+  NodeP e;
+  explicit NegInt(NodeP x) : e(std::move(x)) { type = &kIntType; }
+  int64_t I(Ctx& c) override { return static_cast<int64_t>(0 - static_cast<uint64_t>(e->I(c))); }
+};
+struct NegFloat final : Node {
+  NodeP e;
+  explicit NegFloat(NodeP x) : e(std::move(x)) { type = &kFloatType; }
+  double F(Ctx& c) override { return -e->F(c); }
+};
+
+// a + b + c on strings, flattened.
+struct ConcatNode final : Node {
+  std::vector<NodeP> parts;
+  ConcatNode() { type = &kStrType; }
+  std::string S(Ctx& c) override {
+    std::string out = parts[0]->S(c);
+    for (size_t k = 1; k < parts.size(); ++k) {
+      std::string p = parts[k]->S(c);
+      c.CheckSize(out.size() + p.size(), pos);
+      out += p;
+    }
+    return out;
+  }
+};
+
+// Any operation with a Variant operand: decided by the kinds at run time.
+struct VariantBinNode final : Node {
+  Op op;
+  NodeP l, r;
+  VariantBinNode(Op o, NodeP a, NodeP b, const Type* t) : op(o), l(std::move(a)), r(std::move(b)) { type = t; }
+  void Eval(Ctx& c, Value& out) {
+    if (op == Op::And || op == Op::Or) {
+      // Booleans short-circuit even when their kind is only known at run time.
+      Value a;
+      l->V(c, a);
+      if (a.kind == Kind::Boolean) {
+        if (op == Op::And && !a.b) { out = Value::Boolean(false); return; }
+        if (op == Op::Or && a.b) { out = Value::Boolean(true); return; }
+      }
+      Value b;
+      r->V(c, b);
+      VariantBinary(op, a, b, out, pos);
+      return;
+    }
+    Value a, b;
+    l->V(c, a);
+    r->V(c, b);
+    VariantBinary(op, a, b, out, pos);
+  }
+  void V(Ctx& c, Value& out) override { Eval(c, out); }
+  bool B(Ctx& c) override {
+    Value v;
+    Eval(c, v);
+    return VariantToBool(v, pos);
+  }
+  double F(Ctx& c) override {
+    Value v;
+    Eval(c, v);
+    return VariantToFloat(v, pos);
+  }
+};
+
+struct VariantNeg final : Node {
+  NodeP e;
+  bool isNot;
+  VariantNeg(NodeP x, bool n) : e(std::move(x)), isNot(n) { type = &kVariantType; }
+  void V(Ctx& c, Value& out) override {
+    Value v;
+    e->V(c, v);
+    if (isNot) {
+      if (v.kind == Kind::Boolean) out = Value::Boolean(!v.b);
+      else if (v.kind == Kind::Integer) out = Value::Integer(~v.i);
+      else throw RunError{Doc("\"not\" no se aplica a un valor ") + KindName(v.kind), pos};
+    } else {
+      if (v.kind == Kind::Integer) out = Value::Integer(static_cast<int64_t>(0 - static_cast<uint64_t>(v.i)));
+      else if (v.kind == Kind::Float) out = Value::Float(-v.f);
+      else if (v.kind == Kind::Void) out = Value::Integer(0);
+      else throw RunError{Doc("\"-\" no se aplica a un valor ") + KindName(v.kind), pos};
+    }
+  }
+};
+
+// [a, b, c]: an array of the given element type.
+struct ArrayLitNode final : Node {
+  std::vector<NodeP> items;
+  void V(Ctx& c, Value& out) override {
+    auto data = std::make_shared<ArrayData>();
+    data->elem = type->elem;
+    data->items.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+      Value v;
+      items[k]->V(c, v);
+      StoreConverted(data->items[k], v, type->elem, items[k]->pos);
+    }
+    out.kind = Kind::Array;
+    out.a = std::move(data);
+  }
+};
+
+// ---- statements -----------------------------------------------------------------------
+
+struct BlockStmt final : Stmt {
+  std::vector<StmtP> list;
+  Flow Exec(Ctx& c) override {
+    for (auto& s : list) {
+      const Flow f = s->Exec(c);
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
+};
+
+// An expression evaluated for its effect (a call); the result, if any, is dropped.
+struct ExprStmt final : Stmt {
+  NodeP e;
+  Flow Exec(Ctx& c) override {
+    switch (e->type->kind) {
+      case TypeKind::Integer: (void)e->I(c); break;
+      case TypeKind::Float: (void)e->F(c); break;
+      case TypeKind::Boolean: (void)e->B(c); break;
+      case TypeKind::String: (void)e->S(c); break;
+      default: {
+        Value v;
+        e->V(c, v);
+      }
+    }
+    return Flow::Normal;
+  }
+};
+
+// target := value, by the target's type.
+template <TypeKind K>
+struct AssignStmt final : Stmt {
+  NodeP target;
+  NodeP value;
+  const Type* ttype = nullptr;
+  Flow Exec(Ctx& c) override {
+    if constexpr (K == TypeKind::Integer) {
+      const int64_t v = value->I(c);
+      Value* p = target->Ref(c, nullptr);
+      p->i = v;
+    } else if constexpr (K == TypeKind::Float) {
+      const double v = value->F(c);
+      Value* p = target->Ref(c, nullptr);
+      p->f = v;
+    } else if constexpr (K == TypeKind::Boolean) {
+      const bool v = value->B(c);
+      Value* p = target->Ref(c, nullptr);
+      p->b = v;
+    } else if constexpr (K == TypeKind::String) {
+      std::string v = value->S(c);
+      Value* p = target->Ref(c, nullptr);
+      p->s = std::move(v);
+    } else if constexpr (K == TypeKind::Variant) {
+      Value v;
+      value->V(c, v);
+      *target->Ref(c, nullptr) = std::move(v);
+    } else {
+      Value v;
+      value->V(c, v);
+      Value* p = target->Ref(c, nullptr);
+      if (value->type->kind == TypeKind::Array && SameType(value->type, ttype)) AssignValue(*p, v, ttype);
+      else StoreConverted(*p, v, ttype, pos);
+    }
+    return Flow::Normal;
+  }
+};
+
+// Integer locals and globals assigned directly (the hot statement of counting loops).
+template <Base BS>
+struct AssignIntVar final : Stmt {
+  int slot;
+  NodeP value;
+  Flow Exec(Ctx& c) override {
+    const int64_t v = value->I(c);
+    if constexpr (BS == Base::Local) c.frame[slot].i = v;
+    else c.globals[slot].i = v;
+    return Flow::Normal;
+  }
+};
+template <Base BS>
+struct AssignFloatVar final : Stmt {
+  int slot;
+  NodeP value;
+  Flow Exec(Ctx& c) override {
+    const double v = value->F(c);
+    if constexpr (BS == Base::Local) c.frame[slot].f = v;
+    else c.globals[slot].f = v;
+    return Flow::Normal;
+  }
+};
+
+// s := s + a + b, s += a: appends in place, amortised constant time per character.
+struct AppendStmt final : Stmt {
+  NodeP target;
+  std::vector<NodeP> parts;
+  Flow Exec(Ctx& c) override {
+    if (parts.size() == 1) {
+      if (auto* lit = dynamic_cast<StrLit*>(parts[0].get())) {
+        Value* p = target->Ref(c, nullptr);
+        if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
+        c.CheckSize(p->s.size() + lit->v.size(), pos);
+        p->s.append(lit->v);
+        return Flow::Normal;
+      }
+    }
+    std::string tail = parts[0]->S(c);
+    for (size_t k = 1; k < parts.size(); ++k) tail += parts[k]->S(c);
+    Value* p = target->Ref(c, nullptr);
+    if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
+    c.CheckSize(p->s.size() + tail.size(), pos);
+    p->s.append(tail);
+    return Flow::Normal;
+  }
+};
+
+// x += n on an Integer.
+struct AddIntStmt final : Stmt {
+  NodeP target;
+  NodeP value;
+  bool subtract = false;
+  Flow Exec(Ctx& c) override {
+    const uint64_t v = static_cast<uint64_t>(value->I(c));
+    Value* p = target->Ref(c, nullptr);
+    p->i = static_cast<int64_t>(subtract ? static_cast<uint64_t>(p->i) - v : static_cast<uint64_t>(p->i) + v);
+    return Flow::Normal;
+  }
+};
+
+// x op= e for every other case: read, operate as variants, store back converted.
+struct CompoundStmt final : Stmt {
+  Op op;
+  NodeP target;
+  NodeP value;
+  const Type* ttype = nullptr;
+  Flow Exec(Ctx& c) override {
+    Value v;
+    value->V(c, v);
+    std::shared_ptr<ArrayData> pin;
+    Value* p = target->Ref(c, &pin);
+    Value cur = *p;
+    Value res;
+    VariantBinary(op, cur, v, res, pos);
+    p = target->Ref(c, &pin);
+    StoreConverted(*p, res, ttype, pos);
+    return Flow::Normal;
+  }
+};
+
+// s[i] := 'c'
+struct StrIndexAssign final : Stmt {
+  NodeP target;  // the string variable
+  NodeP index;
+  NodeP value;
+  Flow Exec(Ctx& c) override {
+    const int64_t i = index->I(c);
+    const std::string v = value->S(c);
+    if (v.size() != 1) throw RunError{Doc("se esperaba un solo carácter"), value->pos};
+    Value* p = target->Ref(c, nullptr);
+    if (p->kind != Kind::String || i < 1 || i > static_cast<int64_t>(p->s.size()))
+      throw RunError{Doc("índice de texto fuera de rango: ") + std::to_string(i) + " (1.." +
+                         std::to_string(p->s.size()) + ")",
+                     index->pos};
+    p->s[static_cast<size_t>(i - 1)] = v[0];
+    return Flow::Normal;
+  }
+};
+
+// Sets a declared variable to its type's default (or its initial value) each time the
+// declaration is reached.
+struct InitVarStmt final : Stmt {
+  NodeP target;
+  const Type* vtype;
+  Flow Exec(Ctx& c) override {
+    InitValue(*target->Ref(c, nullptr), vtype);
+    return Flow::Normal;
+  }
+};
+
+struct IfStmt final : Stmt {
+  NodeP cond;
+  StmtP then, otherwise;
+  Flow Exec(Ctx& c) override {
+    if (cond->B(c)) return then ? then->Exec(c) : Flow::Normal;
+    return otherwise ? otherwise->Exec(c) : Flow::Normal;
+  }
+};
+
+struct WhileStmt final : Stmt {
+  NodeP cond;
+  StmtP body;
+  Flow Exec(Ctx& c) override {
+    while (cond->B(c)) {
+      Tick(c, pos);
+      if (body) {
+        const Flow f = body->Exec(c);
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+      }
+    }
+    return Flow::Normal;
+  }
+};
+
+struct RepeatStmt final : Stmt {
+  StmtP body;
+  NodeP cond;
+  Flow Exec(Ctx& c) override {
+    do {
+      Tick(c, pos);
+      const Flow f = body->Exec(c);
+      if (f == Flow::Break) break;
+      if (f == Flow::Exit) return f;
+    } while (!cond->B(c));
+    return Flow::Normal;
+  }
+};
+
+struct ForStmt final : Stmt {
+  NodeP var;
+  NodeP from, to;
+  bool down = false;
+  StmtP body;
+  Flow Exec(Ctx& c) override {
+    const int64_t a = from->I(c);
+    const int64_t b = to->I(c);
+    if (down ? a < b : a > b) return Flow::Normal;
+    int64_t i = a;
+    for (;;) {
+      var->Ref(c, nullptr)->i = i;
+      Tick(c, pos);
+      if (body) {
+        const Flow f = body->Exec(c);
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+      }
+      if (i == b) break;
+      i = down ? i - 1 : i + 1;
+    }
+    return Flow::Normal;
+  }
+};
+
+// The counting loop over a local or global Integer, without a virtual call for the counter.
+template <Base BS>
+struct ForVarStmt final : Stmt {
+  int slot;
+  NodeP from, to;
+  bool down = false;
+  StmtP body;
+  Flow Exec(Ctx& c) override {
+    const int64_t a = from->I(c);
+    const int64_t b = to->I(c);
+    if (down ? a < b : a > b) return Flow::Normal;
+    int64_t i = a;
+    Stmt* s = body.get();
+    for (;;) {
+      if constexpr (BS == Base::Local) c.frame[slot].i = i;
+      else c.globals[slot].i = i;
+      Tick(c, pos);
+      if (s) {
+        const Flow f = s->Exec(c);
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+      }
+      if (i == b) break;
+      i = down ? i - 1 : i + 1;
+    }
+    return Flow::Normal;
+  }
+};
+
+struct CaseStmt final : Stmt {
+  struct Label {
+    Value lo, hi;  // hi.kind == Void: a single value
+  };
+  struct Arm {
+    std::vector<Label> labels;
+    StmtP body;
+  };
+  NodeP selector;
+  std::vector<Arm> arms;
+  StmtP otherwise;
+  Flow Exec(Ctx& c) override;
+};
+
+struct FlowStmt final : Stmt {
+  Flow flow;
+  explicit FlowStmt(Flow f) : flow(f) {}
+  Flow Exec(Ctx&) override { return flow; }
+};
+
+// Exit(value) in a function: sets Result, then leaves.
+struct ExitValueStmt final : Stmt {
+  StmtP assign;
+  Flow Exec(Ctx& c) override {
+    assign->Exec(c);
+    return Flow::Exit;
+  }
+};
+
+// ---- calls ----------------------------------------------------------------------------
+
+// A call of a script routine: a new frame on the value stack, parameters first.
+struct ScriptCall final : Node {
+  Routine* routine = nullptr;
+  std::vector<NodeP> args;
+  // Runs the routine; the frame stays pushed (returned) so the caller can read Result.
+  Value* Enter(Ctx& c, ValueStack::Mark& mark);
+  void Leave(Ctx& c, const ValueStack::Mark& mark, Value* saved) {
+    c.stack.Pop(mark);
+    c.frame = saved;
+    --c.depth;
+  }
+  int64_t I(Ctx& c) override;
+  double F(Ctx& c) override;
+  bool B(Ctx& c) override;
+  std::string S(Ctx& c) override;
+  void V(Ctx& c, Value& out) override;
+};
+
+// A call of a library function: arguments checked against the parameters' kind sets.
+struct NativeCall final : Node {
+  enum class Pass : uint8_t { Int, Float, IntAsFloat, Bool, Str, Array, Checked };
+  const FunctionSpec* spec = nullptr;
+  std::vector<NodeP> args;
+  std::vector<Pass> pass;
+  // Evaluates the arguments, calls, checks the result; the result is slots[args.size()].
+  Value* Invoke(Ctx& c, ValueStack::Mark& mark);
+  int64_t I(Ctx& c) override;
+  double F(Ctx& c) override;
+  bool B(Ctx& c) override;
+  std::string S(Ctx& c) override;
+  void V(Ctx& c, Value& out) override;
+};
+
+// The built-ins that need the compiler's knowledge of types or variables.
+enum class Intrinsic : uint8_t { Length, High, Low, Ord, Chr, Abs, Sqr, Send, SendLn, SetLength, Inc, Dec };
+struct IntrinsicNode final : Node {
+  Intrinsic which;
+  std::vector<NodeP> args;
+  int64_t I(Ctx& c) override;
+  double F(Ctx& c) override;
+  std::string S(Ctx& c) override;
+  void V(Ctx& c, Value& out) override;
+};
+
+}  // namespace pel::script

@@ -1,0 +1,301 @@
+#include "scripting/engine/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "scripting/engine/Formatting.h"
+#include "support/Encoding.h"
+#include "support/Numbers.h"
+
+namespace pel::script {
+
+const Type kVoidType{TypeKind::Void};
+const Type kBoolType{TypeKind::Boolean};
+const Type kIntType{TypeKind::Integer};
+const Type kFloatType{TypeKind::Float};
+const Type kStrType{TypeKind::String};
+const Type kVariantType{TypeKind::Variant};
+const Type kVariantArrayType{TypeKind::Array, &kVariantType};
+
+std::string Type::Name() const {
+  switch (kind) {
+    case TypeKind::Void: return "Void";
+    case TypeKind::Boolean: return "Boolean";
+    case TypeKind::Integer: return "Integer";
+    case TypeKind::Float: return "Float";
+    case TypeKind::String: return "String";
+    case TypeKind::Variant: return "Variant";
+    case TypeKind::Array:
+      if (isStatic) return "array [" + std::to_string(low) + ".." + std::to_string(high) + "] of " + elem->Name();
+      return "array of " + elem->Name();
+  }
+  return "?";
+}
+
+bool SameType(const Type* a, const Type* b) {
+  if (a == b) return true;
+  if (a->kind != b->kind) return false;
+  if (a->kind != TypeKind::Array) return true;
+  if (a->isStatic != b->isStatic) return false;
+  if (a->isStatic && (a->low != b->low || a->high != b->high)) return false;
+  return SameType(a->elem, b->elem);
+}
+
+Value* ValueStack::PushSlow(size_t n) {
+  // The current chunk is full: move on to the next one (the rest of this one stays unused
+  // until the stack comes back). A current chunk that holds nothing is replaced instead.
+  size_t next = chunks_.empty() ? 0 : (top_ == 0 ? cur_ : cur_ + 1);
+  if (next >= chunks_.size()) chunks_.emplace_back();
+  Chunk& ch = chunks_[next];
+  if (ch.size < n) {
+    // Small first: most runs (template blocks) never call a routine.
+    const size_t grown = next == 0 ? 32 : std::min<size_t>(chunks_[next - 1].size * 4, 8192);
+    ch.size = std::max(n, grown);
+    ch.data = std::make_unique<Value[]>(ch.size);
+  }
+  cur_ = next;
+  top_ = n;
+  return ch.data.get();
+}
+
+void Ctx::SlowCheck(const Pos& pos) {
+  budget = 256;
+  lastPos = &pos;
+  if (engine->StopRequested()) throw RunError{Doc("ejecución detenida a petición del usuario"), pos};
+  if (hasDeadline && std::chrono::steady_clock::now() >= deadline) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", timeoutSeconds);
+    throw RunError{Doc("tiempo de ejecución agotado (") + buf + " s)", pos};
+  }
+  if (!engine->Blocking() && engine->IdleCallback()) engine->IdleCallback()();
+}
+
+void Ctx::OutOfMemory(const Pos& pos) const {
+  throw RunError{Doc("memoria agotada: un texto o una matriz supera el límite de ") +
+                     std::to_string(memLimit >> 20) + " MB",
+                 pos};
+}
+
+void InitValue(Value& v, const Type* t) {
+  switch (t->kind) {
+    case TypeKind::Void:
+    case TypeKind::Variant:
+      v.kind = Kind::Void;
+      v.i = 0;
+      v.s.clear();
+      v.a.reset();
+      break;
+    case TypeKind::Boolean: v.kind = Kind::Boolean; v.i = 0; v.b = false; break;
+    case TypeKind::Integer: v.kind = Kind::Integer; v.i = 0; break;
+    case TypeKind::Float: v.kind = Kind::Float; v.f = 0; break;
+    case TypeKind::String: v.kind = Kind::String; v.s.clear(); break;
+    case TypeKind::Array:
+      v.kind = Kind::Array;
+      if (t->isStatic) {
+        auto data = std::make_shared<ArrayData>();
+        data->low = t->low;
+        data->elem = t->elem;
+        data->items.resize(static_cast<size_t>(t->high - t->low + 1));
+        for (Value& e : data->items) InitValue(e, t->elem);
+        v.a = std::move(data);
+      } else {
+        v.a.reset();
+      }
+      break;
+  }
+}
+
+namespace {
+std::shared_ptr<ArrayData> DeepCopy(const ArrayData& src) {
+  auto copy = std::make_shared<ArrayData>(src);
+  if (src.elem && src.elem->kind == TypeKind::Array && src.elem->isStatic) {
+    for (Value& e : copy->items)
+      if (e.a) e.a = DeepCopy(*e.a);
+  }
+  return copy;
+}
+}  // namespace
+
+void AssignValue(Value& dst, const Value& src, const Type* t) {
+  if (&dst == &src) return;
+  if (t->kind == TypeKind::Array && t->isStatic && src.a) {
+    dst.kind = Kind::Array;
+    dst.a = DeepCopy(*src.a);
+    return;
+  }
+  dst = src;
+}
+
+namespace {
+[[noreturn]] void KindMismatch(const Value& v, const char* wanted, const Pos& pos) {
+  throw RunError{Doc("tipos incompatibles: se esperaba ") + wanted + Doc(" y el valor es ") + KindName(v.kind), pos};
+}
+}  // namespace
+
+int64_t VariantToInt(const Value& v, const Pos& pos) {
+  switch (v.kind) {
+    case Kind::Integer: return v.i;
+    case Kind::Float: return RoundHalfEven(v.f);
+    case Kind::Void: return 0;
+    default: KindMismatch(v, "Integer", pos);
+  }
+}
+
+double VariantToFloat(const Value& v, const Pos& pos) {
+  switch (v.kind) {
+    case Kind::Integer: return static_cast<double>(v.i);
+    case Kind::Float: return v.f;
+    case Kind::Void: return 0;
+    default: KindMismatch(v, "Float", pos);
+  }
+}
+
+bool VariantToBool(const Value& v, const Pos& pos) {
+  switch (v.kind) {
+    case Kind::Boolean: return v.b;
+    case Kind::Void: return false;
+    default: KindMismatch(v, "Boolean", pos);
+  }
+}
+
+std::string VariantToStr(const Value& v, const Pos& pos) {
+  switch (v.kind) {
+    case Kind::String: return v.s;
+    case Kind::Void: return std::string();
+    default: KindMismatch(v, "String", pos);
+  }
+}
+
+void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos) {
+  switch (t->kind) {
+    case TypeKind::Void:
+    case TypeKind::Variant:
+      dst = src;
+      return;
+    case TypeKind::Boolean: {
+      const bool b = VariantToBool(src, pos);
+      dst.kind = Kind::Boolean;
+      dst.b = b;
+      return;
+    }
+    case TypeKind::Integer: {
+      const int64_t i = VariantToInt(src, pos);
+      dst.kind = Kind::Integer;
+      dst.i = i;
+      return;
+    }
+    case TypeKind::Float: {
+      const double f = VariantToFloat(src, pos);
+      dst.kind = Kind::Float;
+      dst.f = f;
+      return;
+    }
+    case TypeKind::String: {
+      if (src.kind == Kind::String) {
+        if (&dst != &src) dst.s = src.s;
+      } else {
+        dst.s = VariantToStr(src, pos);
+      }
+      dst.kind = Kind::String;
+      return;
+    }
+    case TypeKind::Array: {
+      if (src.kind != Kind::Array && src.kind != Kind::Void) KindMismatch(src, "array", pos);
+      if (!t->isStatic) {
+        if (src.kind == Kind::Void || !src.a) {
+          dst.kind = Kind::Array;
+          dst.a.reset();
+          return;
+        }
+        // A host array or an array literal: take its elements into the declared type.
+        if (src.a->elem == t->elem || SameType(src.a->elem ? src.a->elem : &kVariantType, t->elem)) {
+          dst.kind = Kind::Array;
+          dst.a = src.a;
+          return;
+        }
+        auto data = std::make_shared<ArrayData>();
+        data->elem = t->elem;
+        data->items.resize(src.a->items.size());
+        for (size_t k = 0; k < data->items.size(); ++k) StoreConverted(data->items[k], src.a->items[k], t->elem, pos);
+        dst.kind = Kind::Array;
+        dst.a = std::move(data);
+        return;
+      }
+      const size_t n = static_cast<size_t>(t->high - t->low + 1);
+      if (!src.a || src.a->items.size() != n)
+        throw RunError{Doc("tipos incompatibles: la matriz no tiene ") + std::to_string(n) + " elementos", pos};
+      auto data = std::make_shared<ArrayData>();
+      data->low = t->low;
+      data->elem = t->elem;
+      data->items.resize(n);
+      for (size_t k = 0; k < n; ++k) StoreConverted(data->items[k], src.a->items[k], t->elem, pos);
+      dst.kind = Kind::Array;
+      dst.a = std::move(data);
+      return;
+    }
+  }
+}
+
+std::string ValueText(const Value& v) {
+  switch (v.kind) {
+    case Kind::Void: return std::string();
+    case Kind::Integer: return std::to_string(v.i);
+    case Kind::Float: return FloatToStrLocale(v.f);
+    case Kind::Boolean: return v.b ? "True" : "False";
+    case Kind::String: return v.s;
+    case Kind::Array: {
+      std::string out = "[";
+      if (v.a) {
+        for (size_t k = 0; k < v.a->items.size(); ++k) {
+          if (k) out += ", ";
+          out += ValueText(v.a->items[k]);
+        }
+      }
+      return out + "]";
+    }
+  }
+  return std::string();
+}
+
+std::string Value::ToText() const { return ValueText(*this); }
+
+// The defaults serve Variant-typed nodes (and widen Integer to Float); a typed node
+// overrides the accessor of its own type.
+int64_t Node::I(Ctx& c) {
+  Value v;
+  V(c, v);
+  return VariantToInt(v, pos);
+}
+
+double Node::F(Ctx& c) {
+  if (type->kind == TypeKind::Integer) return static_cast<double>(I(c));
+  Value v;
+  V(c, v);
+  return VariantToFloat(v, pos);
+}
+
+bool Node::B(Ctx& c) {
+  Value v;
+  V(c, v);
+  return VariantToBool(v, pos);
+}
+
+std::string Node::S(Ctx& c) {
+  Value v;
+  V(c, v);
+  if (v.kind == Kind::String) return std::move(v.s);
+  return VariantToStr(v, pos);
+}
+
+void Node::V(Ctx& c, Value& out) {
+  switch (type->kind) {
+    case TypeKind::Boolean: { const bool b = B(c); out.kind = Kind::Boolean; out.b = b; return; }
+    case TypeKind::Integer: { const int64_t i = I(c); out.kind = Kind::Integer; out.i = i; return; }
+    case TypeKind::Float: { const double f = F(c); out.kind = Kind::Float; out.f = f; return; }
+    case TypeKind::String: { std::string s = S(c); out.kind = Kind::String; out.s = std::move(s); return; }
+    default: throw RunError{"valor no disponible", pos};
+  }
+}
+
+}  // namespace pel::script
