@@ -3,10 +3,7 @@
 #include <exception>
 
 #include "document/VXStreams.h"
-#include "objects/GGrupo.h"
-#include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
-#include "objects/GTexto.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
@@ -30,10 +27,10 @@ constexpr ObjectTagEntry kObjectTags[] = {
     {ObjectTag::Polilinea, "POLILINEA", "TGPolilinea", &Build<TGPolilinea>, true},
     {ObjectTag::Poligono, "POLIGONO", "TGPoligono", &Build<TGPoligono>, true},
     {ObjectTag::Rectangulo, "RECTANGULO", "TGRectangulo", &Build<TGRectangulo>, true},
-    {ObjectTag::Texto, "TEXTO", "TGTexto", &Build<TGTexto>, true},
-    {ObjectTag::Memo, "MEMO", "TGMemo", &Build<TGMemo>, true},
+    {ObjectTag::Texto, "TEXTO", "TGTexto", nullptr, true},
+    {ObjectTag::Memo, "MEMO", "TGMemo", nullptr, true},
     {ObjectTag::Parabola, "PARABOLA", "TGParabola", nullptr, true},
-    {ObjectTag::Grupo, "GRUPO", "TGGrupo", &Build<TGGrupo>, true},
+    {ObjectTag::Grupo, "GRUPO", "TGGrupo", nullptr, true},
     {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},
     {ObjectTag::BitMap, "BITMAP", "TGBitMap", nullptr, true},
     {ObjectTag::Spline, "SPLINE", "TGSpline", nullptr, true},
