@@ -49,7 +49,15 @@ class TCanvas {
   void SetBrushStyle(int style) { brushStyle_ = style; }
   void SetFontColor(int color) { fontColor_ = color; }
   void SetFontName(const std::string& name) { fontName_ = name; }
-  void SetFontSize(int points) { fontSize_ = points; }
+  // Also forgets the exact size (see SetFontExactSize).
+  void SetFontSize(int points) {
+    fontSize_ = points;
+    fontExactSize_ = 0;
+  }
+  // The unrounded size text is drawn at (points, 0: FontSize). Measurement always uses
+  // FontSize; drawing at the exact size keeps small screen text from outgrowing the
+  // widths it was measured and placed with.
+  void SetFontExactSize(double points) { fontExactSize_ = points; }
   void SetFontStyle(TFontStyles style) { fontStyle_ = style; }
   void SetFontEscapement(int tenths) { fontEscapement_ = tenths; }
 
@@ -61,6 +69,7 @@ class TCanvas {
   int FontColor() const { return fontColor_; }
   const std::string& FontName() const { return fontName_; }
   int FontSize() const { return fontSize_; }
+  double FontExactSize() const { return fontExactSize_; }
   TFontStyles FontStyle() const { return fontStyle_; }
   int FontEscapement() const { return fontEscapement_; }
 
@@ -97,6 +106,7 @@ class TCanvas {
   int fontColor_ = 0;
   std::string fontName_ = "Arial";
   int fontSize_ = 8;
+  double fontExactSize_ = 0;
   TFontStyles fontStyle_;
   int fontEscapement_ = 0;
 };

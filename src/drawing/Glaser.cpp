@@ -229,6 +229,7 @@ void TGLaser::SetFont(const TFont& font) {
     if (!std::isfinite(static_cast<double>(points)) || std::fabs(points) > kMaxFontPoints)
       throw EVXException("font size out of range");
     c.SetFontSize(Rnd(points));
+    c.SetFontExactSize(static_cast<double>(points));
     c.SetFontStyle(font.Style);
   } catch (const std::exception&) {
     // The warning box carries its own beep.
@@ -433,7 +434,9 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
     SetFont(font);
     long double scale = 1;
     if (current == mtSuperscript || current == mtSubscript) {
+      const double exact = c.FontExactSize();
       c.SetFontSize(Rnd(c.FontSize() * 0.7L));
+      c.SetFontExactSize(exact * 0.7);
       scale = 0.7L;
     } else if (current == mtSymbol) {
       c.SetFontName("Symbol");
@@ -500,6 +503,20 @@ void SetDefaultPrinterTargetFactory(TPrinterTargetFactory factory) { g_printerFa
 
 std::unique_ptr<TDrawTarget> CreateDefaultPrinterTarget() {
   return g_printerFactory ? g_printerFactory() : nullptr;
+}
+
+namespace {
+TPrinterTargetFactory g_screenMeasureFactory = nullptr;
+}
+
+TPrinterTargetFactory SetScreenMeasureTargetFactory(TPrinterTargetFactory factory) {
+  const TPrinterTargetFactory previous = g_screenMeasureFactory;
+  g_screenMeasureFactory = factory;
+  return previous;
+}
+
+std::unique_ptr<TDrawTarget> CreateScreenMeasureTarget() {
+  return g_screenMeasureFactory ? g_screenMeasureFactory() : nullptr;
 }
 
 }  // namespace pel

@@ -148,4 +148,11 @@ using TPrinterTargetFactory = std::unique_ptr<TDrawTarget> (*)();
 void SetDefaultPrinterTargetFactory(TPrinterTargetFactory factory);
 std::unique_ptr<TDrawTarget> CreateDefaultPrinterTarget();
 
+// Texts that measure themselves outside any drawing (the box of a single-line text) do so
+// on a screen-like target whose fonts scale at 96 dpi. Installed by InstallQtDrawing like
+// the printer factory; without it this returns null and callers estimate. Returns the
+// factory it replaces.
+TPrinterTargetFactory SetScreenMeasureTargetFactory(TPrinterTargetFactory factory);
+std::unique_ptr<TDrawTarget> CreateScreenMeasureTarget();
+
 }  // namespace pel

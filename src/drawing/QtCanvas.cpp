@@ -91,17 +91,23 @@ QPainter* QtCanvas::painter() {
   return painter_.get();
 }
 
-QtCanvas::FontEntry& QtCanvas::currentFont() {
+QtCanvas::FontEntry& QtCanvas::currentFont(bool forDrawing) {
   const std::string& name = FontName();
   const int size = FontSize();
   const uint8_t style = FontStyle().Bits();
-  if (lastFont_ && size == lastSize_ && style == lastStyle_ && name == lastName_) return *lastFont_;
+  const double exact = forDrawing && FontExactSize() > 0 ? FontExactSize() : 0;
+  if (lastFont_ && size == lastSize_ && style == lastStyle_ && exact == lastExact_ && name == lastName_)
+    return *lastFont_;
 
   std::string key = name;
   key += '\0';
   key += std::to_string(size);
   key += '\0';
   key += static_cast<char>('0' + style);
+  if (exact > 0) {
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&exact), sizeof exact);
+  }
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
     auto entry = std::make_unique<FontEntry>();
@@ -112,17 +118,21 @@ QtCanvas::FontEntry& QtCanvas::currentFont() {
       for (const char* face : alias->faces) families << QString::fromLatin1(face);
     if (!name.empty()) families << Cp1252ToQString(name);
     if (!families.isEmpty()) f.setFamilies(families);
-    f.setPixelSize(PixelSize(size, fontPpi_));
+    const int deviceDpi = device_ ? device_->logicalDpiY() : 0;
+    if (exact > 0 && deviceDpi > 0)
+      f.setPointSizeF(std::min(exact, 1e6) * fontPpi_ / deviceDpi);
+    else
+      f.setPixelSize(PixelSize(size, fontPpi_));
     const bool bold = FontStyle().Has(TFontStyle::Bold);
     f.setWeight(alias && alias->weight != QFont::Normal ? alias->weight
                                                          : (bold ? QFont::Bold : QFont::Normal));
     f.setItalic(FontStyle().Has(TFontStyle::Italic));
     f.setUnderline(FontStyle().Has(TFontStyle::Underline));
     f.setStrikeOut(FontStyle().Has(TFontStyle::StrikeOut));
-    // Advances must add up: a text measured in pieces is as wide as measured whole,
-    // and hinting must not change widths between zoom levels.
+    // Advances must add up: a text measured in pieces is as wide as measured whole, and
+    // widths scale with the size, so nothing is snapped to whole pixels.
     f.setKerning(false);
-    f.setHintingPreference(QFont::PreferVerticalHinting);
+    f.setHintingPreference(QFont::PreferNoHinting);
     entry->font = f;
     entry->metrics = std::make_unique<QFontMetricsF>(f, device_);
     entry->symbol = alias && alias->symbol;
@@ -134,10 +144,11 @@ QtCanvas::FontEntry& QtCanvas::currentFont() {
   lastName_ = name;
   lastSize_ = size;
   lastStyle_ = style;
+  lastExact_ = exact;
   return *lastFont_;
 }
 
-QFont QtCanvas::CurrentQFont() { return currentFont().font; }
+QFont QtCanvas::CurrentQFont() { return currentFont(false).font; }
 
 QString QtCanvas::toQString(const std::string& text, bool symbol) const {
   if (!symbol) return Cp1252ToQString(text);
@@ -247,7 +258,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   if (text.empty()) return;
   QPainter* p = painter();
   if (!p) return;
-  FontEntry& f = currentFont();
+  FontEntry& f = currentFont(true);
   p->setFont(f.font);
   p->setPen(ToQColor(FontColor()));
   p->setBrush(Qt::NoBrush);
@@ -267,7 +278,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
 
 int QtCanvas::TextWidth(const std::string& text) {
   if (text.empty()) return 0;
-  FontEntry& f = currentFont();
+  FontEntry& f = currentFont(false);
   auto it = f.widths.find(text);
   if (it != f.widths.end()) return it->second;
   const double advance = f.metrics->horizontalAdvance(toQString(text, f.symbol));
@@ -279,7 +290,7 @@ int QtCanvas::TextWidth(const std::string& text) {
   return w;
 }
 
-int QtCanvas::TextHeight(const std::string&) { return currentFont().height; }
+int QtCanvas::TextHeight(const std::string&) { return currentFont(false).height; }
 
 void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& picture) {
   const auto* image = static_cast<const QImage*>(picture.NativeImage());

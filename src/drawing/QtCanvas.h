@@ -64,7 +64,8 @@ class QtCanvas final : public TCanvas {
   };
 
   QPainter* painter();
-  FontEntry& currentFont();
+  // The font for measuring (whole-point size) or drawing (the exact size when set).
+  FontEntry& currentFont(bool forDrawing);
   QString toQString(const std::string& text, bool symbol) const;
   void applyPen(QPainter& p);
   void applyBrush(QPainter& p);
@@ -79,6 +80,7 @@ class QtCanvas final : public TCanvas {
   std::string lastName_;
   int lastSize_ = -1;
   uint8_t lastStyle_ = 0;
+  double lastExact_ = 0;
   bool clipped_ = false;
   QRect clip_;
 };

@@ -77,6 +77,32 @@ std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget() {
   return std::make_unique<TPrinterTarget>(std::move(printer));
 }
 
-void InstallQtDrawing() { SetDefaultPrinterTargetFactory(&CreateDefaultPrinterQtTarget); }
+namespace {
+
+class TScratchScreenTarget final : public TDrawTarget {
+ public:
+  TScratchScreenTarget() : image_(1, 1, QImage::Format_ARGB32_Premultiplied), inner_(&image_) {}
+  TTargetKind Kind() const override { return TTargetKind::Screen; }
+  int DeviceWidth() const override { return inner_.DeviceWidth(); }
+  int DeviceHeight() const override { return inner_.DeviceHeight(); }
+  double DotsPerInchX() const override { return inner_.DotsPerInchX(); }
+  double DotsPerInchY() const override { return inner_.DotsPerInchY(); }
+  TCanvas* Canvas() override { return inner_.Canvas(); }
+
+ private:
+  QImage image_;
+  TImageTarget inner_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget() {
+  return std::make_unique<TScratchScreenTarget>();
+}
+
+void InstallQtDrawing() {
+  SetDefaultPrinterTargetFactory(&CreateDefaultPrinterQtTarget);
+  SetScreenMeasureTargetFactory(&CreateScreenMeasureQtTarget);
+}
 
 }  // namespace pel

@@ -76,7 +76,11 @@ class TPrinterTarget final : public TDrawTarget {
 // of the same page (nothing is written unless something is drawn).
 std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget();
 
-// Installs the Qt side of drawing for core code: the default-printer factory. Call once
+// A one-pixel screen image at 96 dpi that owns its image: enough to measure texts on.
+std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget();
+
+// Installs the Qt side of drawing for core code: the default-printer factory and the
+// screen measuring target. Call once
 // after the QGuiApplication exists (the programs and the test mains do).
 void InstallQtDrawing();
 
