@@ -1,0 +1,491 @@
+#include "scripting/Templates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "scripting/engine/ScriptEngine.h"
+#include "support/Encoding.h"
+#include "support/Messages.h"
+#include "support/NumberReading.h"
+#include "support/Numbers.h"
+#include "support/UserLocale.h"
+
+namespace pel {
+
+namespace {
+
+constexpr int kMaxPasses = 99;
+// Seconds one block may run.
+constexpr double kBlockTimeout = 120;
+// Ceiling for a text grown by values that keep bringing in further placeholders
+// ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): past it the scan stops, and the text, which
+// still holds "[", is left for the caller to discard as unresolved.
+constexpr size_t kMaxTextLength = size_t{16} << 20;
+// How often one name may be replaced in one scan (see ReplacePlaceholders).
+constexpr int kMaxRepeats = 64;
+// Fixed-point formatting beyond this many decimals only prints noise.
+constexpr int64_t kMaxDecimals = 18;
+
+const std::string kCrLf = "\r\n";
+
+// The ANSI upper case of every byte, for searching without copying the text.
+const std::array<unsigned char, 256>& UpperTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      const std::string u = UpperCaseCp1252(std::string(1, static_cast<char>(c)));
+      t[static_cast<size_t>(c)] = static_cast<unsigned char>(u.size() == 1 ? u[0] : c);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Position of `needle` in `hay` at or after `from`, or npos.
+size_t Find(std::string_view hay, std::string_view needle, size_t from, bool ignoreCase) {
+  if (!ignoreCase) return hay.find(needle, from);
+  if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
+  const auto& up = UpperTable();
+  const auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(),
+                              needle.begin(), needle.end(), [&up](char a, char b) {
+                                return up[static_cast<unsigned char>(a)] == up[static_cast<unsigned char>(b)];
+                              });
+  return it == hay.end() ? std::string_view::npos : static_cast<size_t>(it - hay.begin());
+}
+
+bool Contains(std::string_view hay, std::string_view needle, bool ignoreCase) {
+  return Find(hay, needle, 0, ignoreCase) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
+  return s.size() >= prefix.size() && Find(s.substr(0, prefix.size()), prefix, 0, ignoreCase) == 0;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix, bool ignoreCase) {
+  return s.size() >= suffix.size() &&
+         Find(s.substr(s.size() - suffix.size()), suffix, 0, ignoreCase) == 0;
+}
+
+// Cuts at every occurrence of `separator` (an empty separator gives the text as one piece).
+std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
+  if (separator.empty()) {
+    parts.emplace_back(text);
+    return parts;
+  }
+  size_t from = 0;
+  for (;;) {
+    const size_t p = text.find(separator, from);
+    if (p == std::string_view::npos) break;
+    parts.emplace_back(text.substr(from, p - from));
+    from = p + separator.size();
+  }
+  parts.emplace_back(text.substr(from));
+  return parts;
+}
+
+// Lines cut at CR LF, LF or CR, the way a text list takes a text apart. A text ending
+// with a line break has no empty last line.
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+    lines.emplace_back(text.substr(i, j - i));
+    if (j < text.size() && text[j] == '\r') ++j;
+    if (j < text.size() && text[j] == '\n') ++j;
+    i = j;
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string DoubleQuotes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 4);
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+// Whether a match of `find` can begin inside `with` after its first character and run on
+// into the text that follows it (a proper suffix of `with` is a prefix of `find`).
+bool MayOverlap(std::string_view with, std::string_view find, bool ignoreCase) {
+  for (size_t j = 1; j < with.size(); ++j) {
+    const std::string_view tail = with.substr(j);
+    if (tail.size() < find.size() && StartsWith(find, tail, ignoreCase)) return true;
+  }
+  return false;
+}
+
+// Every occurrence of `find`, searching again one character after each replacement, so
+// that neighbouring matches may share a character (consecutive lines share their line
+// break). An empty replacement searches again where it removed. Inside single quotes a
+// `quoted` replacement goes in with its quotes doubled. The caller has refused
+// replacements that contain `find` other than at their start, which bounds the work.
+bool ReplaceAll(std::string& text, std::string_view find, const std::string& repl, bool quoted,
+                bool ignoreCase) {
+  const std::string doubled = quoted ? DoubleQuotes(repl) : std::string();
+  // The doubled form may hold the searched text where the plain one does not; such an
+  // insertion is not searched again.
+  const bool doubledRepeats = quoted && Find(doubled, find, 1, ignoreCase) != std::string::npos;
+  const auto quotesAround = [&](std::string_view t, size_t p, char before) {
+    const size_t after = p + find.size();
+    return quoted && before == '\'' && after < t.size() && t[after] == '\'';
+  };
+  bool replaced = false;
+
+  if (MayOverlap(repl, find, ignoreCase) || (quoted && MayOverlap(doubled, find, ignoreCase))) {
+    // A match may start inside what was just inserted: work in place.
+    size_t from = 0;
+    for (;;) {
+      const size_t p = Find(text, find, from, ignoreCase);
+      if (p == std::string::npos) break;
+      const bool inQuotes = p > 0 && quotesAround(text, p, text[p - 1]);
+      const std::string& with = inQuotes ? doubled : repl;
+      text.replace(p, find.size(), with);
+      replaced = true;
+      from = inQuotes && doubledRepeats ? p + with.size() : with.empty() ? p : p + 1;
+      if (text.size() > kMaxTextLength) break;
+    }
+    return replaced;
+  }
+
+  // No match can begin inside an insertion, so one left-to-right copy does the same in
+  // linear time.
+  std::string out;
+  size_t copied = 0;
+  for (size_t from = 0;;) {
+    const size_t p = Find(text, find, from, ignoreCase);
+    if (p == std::string::npos) break;
+    out.append(text, copied, p - copied);
+    const bool inQuotes = !out.empty() && quotesAround(text, p, out.back());
+    out += inQuotes ? doubled : repl;
+    replaced = true;
+    copied = from = p + find.size();
+    if (out.size() > kMaxTextLength) break;
+  }
+  if (replaced) {
+    out.append(text, copied);
+    text = std::move(out);
+  }
+  return replaced;
+}
+
+// A placeholder value as a real number for an expression: "2" -> "2.0", "" -> "0.0",
+// "1,5" -> "1.5". Values that do not start like a number go in as they are.
+std::string NumericValue(const std::string& value) {
+  const std::string_view v = TrimBlanks(value);
+  if (v.empty()) return "0.0";
+  const char first = v[0];
+  if (first != '+' && first != '-' && !(first >= '0' && first <= '9')) return value;
+  const auto n = ReadNumber(v);
+  std::string out = n ? FloatToText(*n) : value;
+  if (IsNumber(out) && out.find('.') == std::string::npos) {
+    // "1E20" must become "1.0E20": a ".0" after the exponent would not be a number.
+    const size_t e = out.find_first_of("Ee");
+    if (e == std::string::npos) out += ".0";
+    else out.insert(e, ".0");
+  }
+  return out;
+}
+
+// "%1.*f" with the user's decimal separator; no "-" on a value that rounds to zero.
+std::string FixedText(double value, int64_t decimals) {
+  const int d = static_cast<int>(std::clamp<int64_t>(decimals, 0, kMaxDecimals));
+  // 309 integer digits, a sign, a point and 18 decimals at most.
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%1.*f", d, value);
+  std::string s(buf);
+  if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+  const char sep = CurrentLocale().decimalSeparator;
+  if (sep != '.')
+    if (const size_t p = s.find('.'); p != std::string::npos) s[p] = sep;
+  return s;
+}
+
+// The engine libraries every template block sees. The utility library of the scripts
+// attaches here as well once it exists (after the standard one: earlier names win); the
+// drawing library and the calculator global "CALC" never do.
+void AttachTemplateLibraries(script::ScriptEngine& engine) {
+  engine.Attach(script::StandardLibrary());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+ECircularReplacement::ECircularReplacement(std::string_view find, std::string_view replacement)
+    : EVXException("Sustitución de textos imposible por referencia circular.\rEl texto \"" +
+                   NoTr(Cp1252ToUtf8(find)) + "\" no se puede cambiar por \"" +
+                   NoTr(Cp1252ToUtf8(replacement)) +
+                   "\" por estar contenido el primero en el segundo."),
+      cp1252_(Utf8ToCp1252(what())) {}
+
+void TemplateNames::Add(std::string name, std::string value) {
+  index_.try_emplace(UpperCaseCp1252(name), entries_.size());
+  entries_.emplace_back(std::move(name), std::move(value));
+}
+
+const std::pair<std::string, std::string>* TemplateNames::Find(std::string_view name) const {
+  const auto it = index_.find(UpperCaseCp1252(name));
+  return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+TemplateLists TemplateLists::Build(const std::vector<std::string>& names,
+                                   const std::vector<std::string>& values) {
+  TemplateLists lists;
+  for (size_t i = std::min(names.size(), values.size()); i-- > 0;) {
+    if (!names[i].empty() && names[i][0] == '[') lists.placeholders.Add(names[i], values[i]);
+    else lists.pairs.Add(names[i], values[i]);
+  }
+  return lists;
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool ReplaceText(std::string_view find, std::string_view replacement, bool ignoreCase,
+                 std::string_view marker, std::string& text) {
+  if (find.empty()) return false;
+  // Only a replacement that begins with the text it replaces may contain it: any other
+  // occurrence would be found and replaced again without end.
+  if (Find(replacement, find, 1, ignoreCase) != std::string_view::npos)
+    throw ECircularReplacement(find, replacement);
+
+  const bool quoted = replacement.find('\'') != std::string_view::npos;
+  const bool hashForm = find.starts_with("[#");
+  std::vector<std::string> lines;
+  std::string repl;
+  if (hashForm) {
+    lines.emplace_back(replacement);
+    repl = std::string(replacement);
+  } else {
+    lines = Split(replacement, marker);
+    repl = Join(lines, kCrLf);
+  }
+
+  bool replaced = false;
+  const bool caretStart = find.size() >= 2 && find.front() == '^';
+  const bool caretEnd = find.size() >= 2 && find.back() == '^';
+
+  if (caretStart && caretEnd) {
+    // Whole lines.
+    const std::string w(find.substr(1, find.size() - 2));
+    if (!w.empty()) {
+      if (text.size() == w.size() && StartsWith(text, w, ignoreCase)) {
+        text = repl;
+        replaced = true;
+      }
+      // The first line of a longer text has no line break before it.
+      if (text.size() > w.size() && StartsWith(text, w, ignoreCase) &&
+          (text[w.size()] == '\r' || text[w.size()] == '\n')) {
+        text.replace(0, w.size(), repl);
+        replaced = true;
+      }
+      replaced |= ReplaceText("\n" + w + "\n", "\n" + repl + "\n", ignoreCase, kLineBreakMarker, text);
+      replaced |= ReplaceText("\n" + w + "\r", "\n" + repl + "\r", ignoreCase, kLineBreakMarker, text);
+      // Nor has the last line one after it.
+      if (text.size() > w.size() && EndsWith(text, "\n" + w, ignoreCase)) {
+        text.replace(text.size() - w.size(), w.size(), repl);
+        replaced = true;
+      }
+    }
+  } else if (caretStart) {
+    // Line starts.
+    const std::string w(find.substr(1));
+    if (StartsWith(text, w, ignoreCase)) {
+      text.replace(0, w.size(), repl);
+      replaced = true;
+    }
+    replaced |= ReplaceText("\n" + w, "\n" + repl, ignoreCase, kLineBreakMarker, text);
+  } else if (caretEnd) {
+    // Line ends.
+    const std::string w(find.substr(0, find.size() - 1));
+    if (EndsWith(text, w, ignoreCase)) {
+      text.replace(text.size() - w.size(), w.size(), repl);
+      replaced = true;
+    }
+    replaced |= ReplaceText(w + "\n", repl + "\n", ignoreCase, kLineBreakMarker, text);
+    replaced |= ReplaceText(w + "\r", repl + "\r", ignoreCase, kLineBreakMarker, text);
+  } else {
+    replaced = ReplaceAll(text, find, repl, quoted, ignoreCase);
+  }
+
+  if (find.front() == '[') {
+    const std::string_view rest = find.substr(1);
+    const std::string at = "[@" + std::string(rest);
+    const std::string hash = "[#" + std::string(rest);
+    if (Contains(text, at, ignoreCase)) {
+      std::vector<std::string> all;
+      for (const auto& line : lines)
+        for (auto& part : SplitLines(line)) all.push_back(std::move(part));
+      if (!replaced) replaced = ReplaceText(at, Join(all, "; "), ignoreCase, kLineBreakMarker, text);
+    }
+    if (Contains(text, hash, ignoreCase)) {
+      if (!replaced) replaced = ReplaceText(hash, Join(lines, marker), ignoreCase, kLineBreakMarker, text);
+    }
+  }
+  return replaced;
+}
+
+bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
+                         const TemplateNames* pairs, bool numeric, bool ignoreCase) {
+  bool changed = false;
+  if (placeholders && !placeholders->Empty()) {
+    size_t b = 0;
+    // A name that keeps coming back is being brought in by the values themselves
+    // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): the scan gives up on it rather than grow
+    // the text for ever. Legitimate nesting brings a name back a few times at most.
+    std::unordered_map<std::string, int> repeats;
+    while (text.size() <= kMaxTextLength) {
+      const size_t open = text.find('[', b);
+      const size_t close = text.find(']', b);
+      if (open == std::string::npos || close == std::string::npos || close < open + 2) break;
+      // The innermost name: "[A[B]" looks up "[B]".
+      const size_t inner = text.rfind('[', close);
+      std::string key = text.substr(inner, close - inner + 1);
+      if (key.size() > 2 && (key[1] == '@' || key[1] == '#')) key.erase(1, 1);
+      b = close + 1;
+      const auto* entry = placeholders->Find(key);
+      if (!entry || entry->second == entry->first) continue;
+      const std::string value = numeric ? NumericValue(entry->second) : entry->second;
+      if (ReplaceText(key, value, ignoreCase, kLineBreakMarker, text)) {
+        changed = true;
+        b = inner + 3;
+        if (++repeats[UpperCaseCp1252(key)] >= kMaxRepeats) break;
+      }
+    }
+  }
+  if (pairs) {
+    for (size_t i = 0; i < pairs->Size(); ++i)
+      changed |= ReplaceText(pairs->Name(i), pairs->Value(i), ignoreCase, kLineBreakMarker, text);
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals) {
+  std::string program;
+  if (textMode) {
+    program = std::string(expr) + ";";
+  } else if (UpperAscii(expr).find("VALOR:=") != std::string::npos) {
+    program = std::string(expr);
+  } else {
+    program = "Valor:= 1.0*(" + std::string(expr) + ");";
+  }
+
+  script::ScriptEngine engine;
+  AttachTemplateLibraries(engine);
+  engine.SetProgram(std::move(program));
+  engine.SetGlobal("Valor", textMode ? script::Value::String("") : script::Value::Float(0));
+  engine.SetBlocking(true);
+  try {
+    if (!engine.Compile()) return std::nullopt;
+    engine.SetTimeout(kBlockTimeout);
+    engine.Execute();
+  } catch (...) {
+    // A failing block simply stays as written; nobody is told.
+    return std::nullopt;
+  }
+  if (!engine.Messages().empty()) return std::nullopt;
+
+  const script::Value* valor = engine.FindGlobal("Valor");
+  if (!valor) return std::nullopt;
+  if (textMode) return valor->kind == script::Kind::String ? valor->s : valor->ToText();
+
+  double v = 0;
+  if (valor->IsNumber()) {
+    v = valor->AsFloat();
+  } else if (valor->kind != script::Kind::String ||
+             !ParseDecimal(valor->s, CurrentLocale().decimalSeparator, v)) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(v)) return std::nullopt;
+  return FixedText(v, decimals);
+}
+
+namespace {
+
+// One pass over the expression blocks of the text, left to right.
+void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCase) {
+  size_t start = 0;
+  for (;;) {
+    const size_t open = text.find('{', start);
+    if (open == std::string::npos) break;
+    if (open + 1 < text.size() && text[open + 1] == '{') break;
+    const size_t close = text.find('}', start);
+    if (close == std::string::npos || close < open + 2) break;
+
+    std::string expr;
+    for (size_t i = open + 1; i < close; ++i)
+      if (text[i] != '\r' && text[i] != '\n') expr += text[i];
+
+    bool textMode = false;
+    int64_t decimals = 2;
+    std::string fmt = "2";
+    if (const size_t bar = expr.find('|'); bar != std::string::npos) {
+      fmt = UpperCaseCp1252(TrimBlanks(std::string_view(expr).substr(bar + 1)));
+      expr.erase(bar);
+      if (fmt.starts_with('T')) {
+        textMode = true;
+        fmt = "T";
+      } else {
+        decimals = RoundHalfEven(ReadNumber(fmt).value_or(0));
+        fmt = std::to_string(decimals);
+      }
+    }
+
+    ReplacePlaceholders(expr, &lists.placeholders, nullptr, !textMode, ignoreCase);
+
+    if (expr.find('[') != std::string::npos) {
+      // Not every placeholder is known yet: keep the block, in its normal form.
+      const std::string block = "{" + expr + "|" + fmt + "}";
+      text.replace(open, close - open + 1, block);
+      start = open + block.size();
+      continue;
+    }
+    if (const auto result = EvaluateBlock(expr, textMode, decimals)) {
+      text.replace(open, close - open + 1, *result);
+      start = open + result->size();
+    } else {
+      start = close + 1;
+    }
+  }
+}
+
+}  // namespace
+
+bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase) {
+  if (lists.Empty()) return false;
+  const std::string original = text;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    const std::string saved = text;
+    EvaluateBlocks(text, lists, ignoreCase);
+    ReplacePlaceholders(text, &lists.placeholders, &lists.pairs, false, ignoreCase);
+    // A pass that leaves the text as it was would leave it so again.
+    if (text == saved || text.size() > kMaxTextLength) break;
+  }
+  return text != original;
+}
+
+bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
+                      const std::vector<std::string>& values, bool ignoreCase) {
+  if (names.empty() || values.empty()) return false;
+  return EvaluateTemplate(text, TemplateLists::Build(names, values), ignoreCase);
+}
+
+}  // namespace pel
