@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "document/VXStreams.h"
+#include "objects/GMemo.h"
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"
 #include "objects/ObjectFactory.h"
@@ -503,8 +504,21 @@ void TGPagina::ReadObjects(TStream& s) {
 }
 
 void TGPagina::AddFallbackMemo() {
-  // A file that is no VXG document shows its text in a memo over the first sheet. The memo
-  // class hooks in here when it arrives; until then such a file opens as an empty sheet.
+  // A file that is no VXG document shows its text in a memo over the first sheet: a
+  // fixed-pitch font, justified, shrunk until it fits a page with a 1 cm margin all round
+  // (the text must not run to the edge of the paper, where printers cut it).
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf = Header.Text.find('\n'); lf != std::string::npos; lf = Header.Text.find('\n', start)) {
+    lines.push_back(Header.Text.substr(start, lf - start));
+    start = lf + 1;
+  }
+  lines.push_back(Header.Text.substr(start));
+  auto memo = std::make_unique<TGMemo>(3, 1, 1, pageWidth_ - 2, pageHeight_ - 2, &lines);
+  memo->SetFontName("Courier New");
+  memo->AutoSize = kAutoSizeShrink;
+  memo->SetOwner(this);
+  CurrentSheet().AddObject(std::move(memo));
 }
 
 void TGPagina::SaveToStream(TStream& s) const {

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "document/VXStreams.h"
+#include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
+#include "objects/GTexto.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
@@ -27,8 +29,8 @@ constexpr ObjectTagEntry kObjectTags[] = {
     {ObjectTag::Polilinea, "POLILINEA", "TGPolilinea", &Build<TGPolilinea>, true},
     {ObjectTag::Poligono, "POLIGONO", "TGPoligono", &Build<TGPoligono>, true},
     {ObjectTag::Rectangulo, "RECTANGULO", "TGRectangulo", &Build<TGRectangulo>, true},
-    {ObjectTag::Texto, "TEXTO", "TGTexto", nullptr, true},
-    {ObjectTag::Memo, "MEMO", "TGMemo", nullptr, true},
+    {ObjectTag::Texto, "TEXTO", "TGTexto", &Build<TGTexto>, true},
+    {ObjectTag::Memo, "MEMO", "TGMemo", &Build<TGMemo>, true},
     {ObjectTag::Parabola, "PARABOLA", "TGParabola", nullptr, true},
     {ObjectTag::Grupo, "GRUPO", "TGGrupo", nullptr, true},
     {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},

@@ -1,0 +1,606 @@
+#include "objects/GMemo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "document/VXStreams.h"
+#include "drawing/Glaser.h"
+#include "objects/Barcodes.h"
+#include "objects/ObjectFactory.h"
+#include "scripting/Templates.h"
+#include "support/Encoding.h"
+#include "support/Errors.h"
+#include "support/Numbers.h"
+
+namespace pel {
+
+namespace {
+
+using text_detail::IsBlank;
+using text_detail::StartsWith;
+
+constexpr std::string_view kMarker = "<INTRO>";
+constexpr std::string_view kVAlignWord = "VALIGN";
+constexpr std::string_view kAutoSizeWord = "AUTOSIZE";
+constexpr std::string_view kBoldTag = "[BOLD]";
+constexpr std::string_view kBarcodeTag = "[BARRAS]";
+constexpr std::string_view kParagraphsEnd = "[/MEMO]";
+constexpr std::string_view kVersionTag = "[VeR]";
+constexpr std::string_view kClosingName = "MEMO2";
+constexpr int kFullVersion = 3;
+constexpr int kCompactVersion = 1;
+
+// The AUTOSIZE values of the record: the full record's word and the compact body's
+// letter. Readers decide by one character: the first letter of a word, or a digit.
+struct AutoSizeWord {
+  int32_t value;
+  const char* full;
+  const char* compact;
+};
+constexpr AutoSizeWord kAutoSizeWords[] = {
+    {kAutoSizeNone, "NO", "N"},
+    {kAutoSizeShrink, "SI", "S"},
+    {kAutoSizeGrow, "2", "N"},
+};
+
+// Position of the deciding character of an AUTOSIZE line ("AUTOSIZE S": the 10th).
+constexpr size_t kAutoSizeCharacter = 9;
+
+int32_t AutoSizeFromCharacter(char c) {
+  for (const AutoSizeWord& w : kAutoSizeWords)
+    if (w.full[0] == c) return w.value;
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+std::string AutoSizeLine(int32_t value, bool compact) {
+  std::string line(kAutoSizeWord);
+  line += ' ';
+  if (compact) {
+    line += value == kAutoSizeShrink ? "S" : "N";
+    return line;
+  }
+  for (const AutoSizeWord& w : kAutoSizeWords)
+    if (w.value == value) return line + w.full;
+  // Values no writer of this format produces keep their digit so that they read back.
+  return line + std::to_string(value);
+}
+
+// Strict integer with leading blanks allowed (the VALIGN value); throws otherwise.
+int32_t StrictIntegerLeadingBlanks(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const size_t digitsStart = i;
+  int64_t v = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 1000000000) v = v * 10 + (text[i++] - '0');
+  if (i == digitsStart || i != text.size())
+    throw EVXException("'" + Cp1252ToUtf8(std::string(text)) + "' no es un valor entero válido");
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+std::string ReplaceAll(std::string text, std::string_view find, std::string_view with) {
+  size_t p = 0;
+  while ((p = text.find(find, p)) != std::string::npos) {
+    text.replace(p, find.size(), with);
+    p += with.size();
+  }
+  return text;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, std::string_view marker) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t p = text.find(marker); p != std::string::npos; p = text.find(marker, start)) {
+    parts.push_back(text.substr(start, p - start));
+    start = p + marker.size();
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::vector<std::string> SplitLineBreaks(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool IsSpaceLike(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string TrimLeft(const std::string& s) {
+  size_t b = 0;
+  while (b < s.size() && IsSpaceLike(s[b])) ++b;
+  return s.substr(b);
+}
+
+std::string TrimRight(const std::string& s) {
+  size_t e = s.size();
+  while (e > 0 && IsSpaceLike(s[e - 1])) --e;
+  return s.substr(0, e);
+}
+
+double Distance(const TGPoint& a, const TGPoint& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+// A box side shorter than a millimetre (or no number at all) counts as one millimetre.
+double AtLeastTenthOfCm(double v) { return v >= 0.1 ? v : 0.1; }
+
+// Font sizes beyond any paper size (damaged records) are laid out at this size, so that
+// shrinking stays short and no device is asked for an impossible font.
+constexpr int kLargestLayoutSize = 20000;
+// A justified line never gets more extra spaces than this, whatever the box width.
+constexpr long kMaxJustifySpaces = 4096;
+// Gaps between the letters of a justified single word take at most this many spaces each.
+constexpr long kMaxLetterGap = 29;
+
+constexpr int32_t kWhite = 16777215;
+constexpr int32_t kBlack = 0;
+constexpr int32_t kRed = 255;
+
+}  // namespace
+
+std::string FirstWord(const std::string& s) {
+  const size_t space = s.find(' ');
+  if (space == std::string::npos) return s;
+  if (space > 0) return s.substr(0, space);
+  size_t run = 0;
+  while (run < s.size() && s[run] == ' ') ++run;
+  return s.substr(0, run);
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and text
+
+TGMemo::TGMemo() : TGMemo(0, 0, 0, 1, 1, nullptr) {}
+
+TGMemo::TGMemo(int32_t alignment, double x, double y, double width, double height,
+               const std::vector<std::string>* paragraphs) {
+  Literal = true;
+  LayoutFont = TFont();
+  LayoutFont.Name = Font.Name;
+  AutoSize = kAutoSizeShrink;
+  Barcode = false;
+  VAlign = 0;
+  Points = {{x, y}, {x + width, y}, {x, y + height}};
+  SetAlignment(alignment);
+  if (paragraphs) Paragraphs = *paragraphs;
+}
+
+std::string TGMemo::GetText() {
+  std::string text;
+  for (size_t i = 0; i < Paragraphs.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += Paragraphs[i];
+  }
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+void TGMemo::SetText(const std::string& text) {
+  std::vector<std::string> paragraphs;
+  if (text.find(kMarker) != std::string::npos) {
+    paragraphs = SplitAt(text, kMarker);
+    if (paragraphs.back().empty()) paragraphs.pop_back();
+  } else {
+    paragraphs = SplitLineBreaks(text);
+  }
+  if (paragraphs == Paragraphs) return;
+  Paragraphs = std::move(paragraphs);
+  // The wrapped lines belong to the old text; a screen redraw must lay out again.
+  SetDirty(true);
+}
+
+bool TGMemo::ApplyVariables(const std::vector<std::string>& names,
+                            const std::vector<std::string>& values, bool useTemplate, bool option) {
+  const bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, option);
+  if (changed) AutoSizeNow();
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+void TGMemo::PlaceCorners() {
+  const double theta = RoundedAngle();
+  const double c = std::cos(theta), s = std::sin(theta);
+  const TGPoint p0 = Points[0];
+  Points[1] = {p0.X + BoxWidth * c, p0.Y + BoxWidth * s};
+  Points[2] = {p0.X - BoxHeight * s, p0.Y + BoxHeight * c};
+}
+
+void TGMemo::Recalculate() {
+  TGTextoObj::Recalculate();
+  while (Points.size() < 3) Points.push_back({0, 0});
+  BoxWidth = AtLeastTenthOfCm(Distance(Points[0], Points[1]));
+  BoxHeight = AtLeastTenthOfCm(Distance(Points[0], Points[2]));
+  PlaceCorners();
+  SetDirty(true);
+}
+
+void TGMemo::RotateQuarter() {
+  Recalculate();
+  const double newHeight = Distance(Points[0], Points[1]);
+  const double newWidth = Distance(Points[0], Points[2]);
+  Angle = RoundedAngle() - std::numbers::pi / 2;
+  Points[0] = Points[2];
+  BoxWidth = newWidth;
+  BoxHeight = newHeight;
+  PlaceCorners();
+  SetDirty(true);
+}
+
+std::vector<TPoint> TGMemo::Quad(TGLaser& surface, double a, double b, double da, double db) const {
+  const double theta = RoundedAngle();
+  const double c = std::cos(theta), s = std::sin(theta);
+  const TGPoint p0 = Points[0];
+  auto at = [&](double u, double v) {
+    const double x = p0.X + u * c - v * s;
+    const double y = p0.Y + u * s + v * c;
+    return TPoint{surface.PixelX(x), surface.PixelY(y)};
+  };
+  return {at(a, b), at(a + da, b), at(a + da, b + db), at(a, b + db)};
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
+  if (std::any_of(Paragraphs.begin(), Paragraphs.end(),
+                  [](const std::string& p) { return p.find(kMarker) != std::string::npos; })) {
+    std::vector<std::string> split;
+    for (const std::string& p : Paragraphs)
+      for (std::string& part : SplitAt(p, kMarker)) split.push_back(std::move(part));
+    Paragraphs = std::move(split);
+  }
+  if (surface.FastDraw) return;
+
+  Recalculate();
+  SetDirty(false);
+  LayoutFont = Font;
+  TFont f = LayoutFont;
+  f.Size = std::clamp(f.Size, 1, kLargestLayoutSize);
+
+  auto heightOf = [&](const TFont& font) { return surface.TextHeightInCm(font, "ABCDE"); };
+  auto widthOf = [&](TFont& font, const std::string& s) { return surface.TextWidthInCm(font, s, false); };
+
+  double hA = heightOf(f);
+  if (AutoSize == kAutoSizeShrink) {
+    while (hA > BoxHeight && f.Size > 2) {
+      const double excess = std::floor(f.Size * (hA - BoxHeight) * 0.6 / BoxHeight) - 1;
+      f.Size -= static_cast<int>(std::max(1.0, std::min(10.0, excess)));
+      hA = heightOf(f);
+    }
+  }
+
+  TFont f3 = f;
+  bool again = false;
+  do {
+    TFont f2 = f;
+    f3 = f2;
+    again = false;
+    Lines.clear();
+    for (const std::string& paragraph : Paragraphs) {
+      if (IsBlank(paragraph)) {
+        Lines.emplace_back();
+        continue;
+      }
+      std::string p = paragraph;
+      while (!IsBlank(p)) {
+        f3 = f2;
+        std::string line;
+        std::string word = FirstWord(p);
+        // Indentation at the start of a paragraph is not kept: the run of spaces counts
+        // as nothing.
+        std::string candidate = IsBlank(word) ? std::string() : word;
+        for (;;) {
+          if (p.empty()) break;
+          if (!line.empty() && widthOf(f3, candidate) >= BoxWidth) break;
+          line = candidate;
+          p.erase(0, word.size());
+          word = FirstWord(p);
+          candidate = line + word;
+        }
+        if (AutoSize == kAutoSizeShrink && widthOf(f3, line) > BoxWidth) again = true;
+        p = TrimLeft(p);
+        line = TrimRight(line);
+        if (line.empty()) {
+          line = p;
+          p.clear();
+        }
+        if (!p.empty() && Alignment == 3) {
+          // Justified: the gap left by the line is spread over its spaces (or, in a line
+          // that is one word, between its letters).
+          const double gap = BoxWidth - widthOf(f3, line);
+          const double space = widthOf(f3, " ");
+          long n = space > 0 && gap > 0 ? static_cast<long>(std::min<double>(gap / space, kMaxJustifySpaces)) : 0;
+          const long k = static_cast<long>(std::count(line.begin(), line.end(), ' '));
+          if (n > 0 && k > 0) {
+            const long q = n / k, extra = n % k;
+            std::string out;
+            long seen = 0;
+            for (char c : line) {
+              if (c != ' ') {
+                out += c;
+                continue;
+              }
+              out.append(static_cast<size_t>(q + 1 + (seen < extra ? 1 : 0)), ' ');
+              ++seen;
+            }
+            line = std::move(out);
+          } else if (n > 0 && line.size() > 1) {
+            const long m = static_cast<long>(line.size()) - 1;
+            const long q = std::min(n / m, kMaxLetterGap), extra = n % m;
+            std::string out;
+            for (long i = 0; i <= m; ++i) {
+              out += line[static_cast<size_t>(i)];
+              if (i < m) out.append(static_cast<size_t>(q + (i >= m - extra ? 1 : 0)), ' ');
+            }
+            line = std::move(out);
+          }
+        }
+        if (line != " ") Lines.push_back(line);
+        // Measured once more keeping the font, so that a style or font tag inside the line
+        // stays in force for the next one.
+        surface.TextWidthInCm(f3, line, true);
+        f2 = f3;
+      }
+    }
+    if (AutoSize == kAutoSizeShrink) {
+      const double total = static_cast<double>(Lines.size()) * heightOf(f3);
+      if (again || total > BoxHeight) {
+        if (f.Size < 10) {
+          again = false;
+        } else {
+          f.Size -= 1;
+          again = true;
+        }
+      }
+    }
+    if (AutoSize == kAutoSizeGrow && allowGrow) {
+      const double total = static_cast<double>(Lines.size()) * heightOf(f3) + 0.1;
+      if (std::fabs(total - BoxHeight) > 0.05) {
+        BoxHeight = total;
+        const double theta = RoundedAngle();
+        Points[2] = {Points[0].X - BoxHeight * std::sin(theta), Points[0].Y + BoxHeight * std::cos(theta)};
+        SetDirty(true);
+      }
+      again = false;
+    }
+  } while (again);
+  LayoutFont.Size = f3.Size;
+}
+
+void TGMemo::AutoSizeNow() {
+  if (AutoSize != kAutoSizeGrow) return;
+  std::unique_ptr<TDrawTarget> target = CreateDefaultPrinterTarget();
+  if (!target) return;
+  TGLaser surface;
+  surface.Create(target.get(), 21, 29.7);
+  LayoutText(surface, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void TGMemo::Draw(TGLaser& surface) {
+  if (Hidden) return;
+  if (!Barcode && IsBlank(GetText())) return;
+
+  if (!Paragraphs.empty()) {
+    const std::string first = UpperCaseCp1252(Paragraphs[0]);
+    if (StartsWith(first, "CODIGOBARRAS") || StartsWith(first, "CODIGODEBARRAS")) {
+      // The keyword turns the memo into a barcode for good; the data is what follows it
+      // (on the same line, or on the next when the keyword stands alone).
+      Barcode = true;
+      const std::string text = GetText();
+      const size_t cut = text.find_first_of(" \r\n");
+      std::string rest;
+      if (cut != std::string::npos) {
+        rest = text.substr(cut + 1);
+        if (text[cut] == '\r' && !rest.empty() && rest[0] == '\n') rest.erase(0, 1);
+      }
+      SetText(rest);
+    }
+  }
+  if (Barcode) {
+    SetFilled(true);
+    SetFillColor(kWhite);
+    Pen.Color = kBlack;
+    if (GetText().empty()) SetText("0");
+  }
+
+  if (Dirty || !surface.IsScreen || Barcode) LayoutText(surface, false);
+  // A memo never laid out (fast redraws skip the layout) still needs its corners.
+  if (Points.size() < 3) {
+    Recalculate();
+    SetDirty(false);
+  }
+
+  TFont font = LayoutFont;
+  if (IsFilled() && !surface.FastDraw) {
+    surface.SetPen(Brush.Color, 1);
+    surface.SetBrush(Brush.Style, Brush.Color);
+    surface.PolygonPx(Quad(surface, 0, 0, BoxWidth, BoxHeight));
+  }
+  const double lineHeight = surface.TextHeightInCm(font, "A");
+
+  if (Barcode) {
+    DrawBarcode(surface, font, lineHeight);
+    return;
+  }
+
+  surface.SetBrush(Brush.Style, Brush.Color);
+  const double theta = RoundedAngle();
+  const double c = std::cos(theta), s = std::sin(theta);
+  const size_t n = Lines.size();
+  double offset = 0;
+  if (VAlign == 1) offset = (BoxHeight - static_cast<double>(n) * lineHeight) / 2;
+  if (VAlign == 2) offset = BoxHeight - static_cast<double>(n) * lineHeight;
+  offset = std::max(offset, 0.0);
+  const double ox = Points[0].X - offset * s, oy = Points[0].Y + offset * c;
+  for (size_t h = 1; h <= n; ++h) {
+    const double down = static_cast<double>(h) * lineHeight;
+    const double bx = ox - down * s, by = oy + down * c;
+    if (h < n && static_cast<double>(h + 1) * lineHeight >= BoxHeight && AutoSize == kAutoSizeNone) {
+      font.Color = kRed;
+      surface.TextOut(0, "...", bx, by, theta, &font, surface.FastDraw);
+      break;
+    }
+    const std::string& line = Lines[h - 1];
+    switch (Alignment) {
+      case 0:
+      case 3: surface.TextOut(0, line, bx, by, theta, &font, surface.FastDraw); break;
+      case 1:
+        surface.TextOut(1, line, bx + BoxWidth / 2 * c, by + BoxWidth / 2 * s, theta, &font, surface.FastDraw);
+        break;
+      case 2: surface.TextOut(2, line, bx + BoxWidth * c, by + BoxWidth * s, theta, &font, surface.FastDraw); break;
+      default: break;
+    }
+  }
+}
+
+void TGMemo::DrawBarcode(TGLaser& surface, const TFont& font, double lineHeight) {
+  surface.SetPen(kBlack, 1);
+  surface.SetBrush(bsSolid, kBlack);
+  if (!Paragraphs.empty() && StartsWith(Paragraphs[0], "\"")) {
+    std::string data = GetText().substr(1);
+    while (!data.empty() && (data.back() == '\n' || data.back() == '\r' || data.back() == ' ' || data.back() == '"'))
+      data.pop_back();
+    data = std::string(TrimBlanks(data));
+    if (data.empty()) data = " ";
+    DrawQrCode(surface, data);
+    return;
+  }
+  TFont label = font;
+  DrawUpc(surface, label, lineHeight);
+}
+
+void TGMemo::DrawQrCode(TGLaser& surface, const std::string& data) {
+  const TQrMatrix m = QrMatrix(data);
+  const double mw = BoxWidth / m.Columns, mh = BoxHeight / m.Rows;
+  for (int r = 0; r < m.Rows; ++r)
+    for (int c = 0; c < m.Columns; ++c)
+      if (m.IsDark(r, c)) surface.PolygonPx(Quad(surface, c * mw, r * mh, mw, mh));
+}
+
+void TGMemo::DrawUpc(TGLaser& surface, TFont& font, double lineHeight) {
+  const std::string digits = UpcDigits(Paragraphs.empty() ? std::string("0") : Paragraphs[0]);
+  const std::string pattern = UpcPattern(digits);
+  int modules = 0;
+  for (char w : pattern) modules += w - '0';
+  const double module = BoxWidth / modules;
+  double a = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const double span = (pattern[i] - '0') * module;
+    if (i % 2 == 0) surface.PolygonPx(Quad(surface, a, 0, span, BoxHeight));
+    a += span;
+  }
+  const double t = surface.TextWidthInCm(font, "<" + digits + ">", false);
+  const double m = (BoxWidth - t) / 2;
+  surface.SetPen(kWhite, 1);
+  surface.SetBrush(bsSolid, kWhite);
+  surface.PolygonPx(Quad(surface, m, BoxHeight - lineHeight, BoxWidth - 2 * m, lineHeight));
+  const double theta = RoundedAngle();
+  const double x = Points[0].X + BoxWidth / 2 * std::cos(theta) - BoxHeight * std::sin(theta);
+  const double y = Points[0].Y + BoxWidth / 2 * std::sin(theta) + BoxHeight * std::cos(theta);
+  surface.TextOut(1, digits.substr(0, 11), x, y, theta, &font, surface.FastDraw);
+}
+
+// The viewer never selects or edits memos.
+void TGMemo::DrawSelection(TGLaser&) {}
+int TGMemo::HitDistance(TGLaser&, int, int) { return 100; }
+void TGMemo::EditProperties() {}
+
+// ---------------------------------------------------------------------------------------
+// Records
+
+void TGMemo::WriteBody(TStream& s, bool compact) {
+  WriteLine(s, ObjectTagLine(ObjectTag::Memo));
+  WriteCommon(s);
+  WriteInteger(s, Alignment);
+  WriteInteger(s, GetFontSize());
+  WriteInteger(s, GetColor());
+  WriteLine(s, GetFontName());
+  WriteFloat(s, RoundedAngle());
+  WriteLine(s, std::string(kVAlignWord) + " " + std::to_string(VAlign));
+  WriteLine(s, AutoSizeLine(AutoSize, compact));
+  WriteLine(s, kBoldTag);
+  WriteBool(s, Bold);
+  for (const std::string& p : Paragraphs) WriteLine(s, p);
+  WriteLine(s, kParagraphsEnd);
+  WriteLine(s, kBarcodeTag);
+  WriteBool(s, Barcode);
+  WriteLine(s, std::string(kVersionTag) + std::to_string(compact ? kCompactVersion : kFullVersion));
+  WriteLine(s, Template);
+}
+
+void TGMemo::SaveToStream(TStream& s) {
+  WriteBody(s, false);
+  WriteTrailer(s, kClosingName);
+}
+
+void TGMemo::SaveBody(TStream& s) { WriteBody(s, true); }
+
+void TGMemo::CreateFromStream(TStream& s) {
+  ReadCommon(s);
+  SetAlignment(ReadInteger(s));
+  SetFontSize(ReadInteger(s));
+  SetColor(ReadInteger(s));
+  SetFontName(ReadLine(s));
+  Angle = ReadFloat(s);
+
+  const bool hasVAlign = StartsWith(PeekLine(s), kVAlignWord);
+  if (hasVAlign) {
+    const std::string line = ReadLine(s);
+    VAlign = StrictIntegerLeadingBlanks(std::string_view(line).substr(std::min<size_t>(line.size(), 6), 3));
+    // The AUTOSIZE line always follows VALIGN; a damaged record without it keeps its next
+    // line for the fields below.
+    if (StartsWith(PeekLine(s), kAutoSizeWord)) {
+      const std::string a = ReadLine(s);
+      AutoSize = AutoSizeFromCharacter(a.size() > kAutoSizeCharacter ? a[kAutoSizeCharacter] : '\0');
+    }
+  }
+  if (PeekLine(s) == kBoldTag) {
+    ReadLine(s);
+    SetBold(ReadBool(s));
+  }
+  if (PeekLine(s) == kBarcodeTag) {
+    ReadLine(s);
+    Barcode = ReadBool(s);
+  }
+
+  Paragraphs.clear();
+  if (hasVAlign || !StartsWith(PeekLine(s), "[/")) {
+    while (!AtEndOfStream(s)) {
+      std::string line = ReadLine(s);
+      // The line that ends the paragraphs is a closing tag, never text.
+      if (StartsWith(line, "[/")) break;
+      Paragraphs.push_back(std::move(line));
+    }
+  }
+
+  if (PeekLine(s) == kBarcodeTag) {
+    ReadLine(s);
+    Barcode = ReadBool(s);
+  }
+  int32_t version = 0;
+  if (StartsWith(PeekLine(s), kVersionTag)) {
+    const std::string line = ReadLine(s);
+    version = text_detail::LenientInteger(std::string_view(line).substr(kVersionTag.size()));
+  }
+  Template.clear();
+  if (version > 0) Template = ReplaceAll(ReadLine(s), kMarker, "\r\n");
+  if (version > 1) ReadTrailer(s, version > 2);
+  SetDirty(true);
+}
+
+}  // namespace pel
