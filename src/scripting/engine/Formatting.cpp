@@ -223,7 +223,7 @@ std::string FormatText(std::string_view fmt, std::span<const Value> args) {
     bool left = false;
     // [index ":"] ["-"] [width] ["." prec] type
     const size_t save = k;
-    if (number(n) && k < fmt.size() && fmt[k] == ':') {
+    if (k < fmt.size() && fmt[k] != '*' && number(n) && k < fmt.size() && fmt[k] == ':') {
       next = static_cast<size_t>(n);
       ++k;
     } else {

@@ -150,6 +150,8 @@ bool ScriptEngine::Execute() {
   if (!program_ && !Compile()) return false;
   const size_t before = messages_.size();
   program_->Run(*this, messages_);
+  // A stop request serves one run.
+  stop_.store(false, std::memory_order_relaxed);
   return messages_.size() == before;
 }
 

@@ -1,0 +1,367 @@
+// The engine as its hosts see it: globals in and out, libraries with kind-checked
+// functions, per-engine library state, stop requests and the template evaluator's usage.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "scripting/engine/ScriptEngine.h"
+
+namespace pel::script {
+namespace {
+
+// ---- a small test library ------------------------------------------------------------
+
+struct CounterState : LibraryState {
+  static inline int destroyed = 0;
+  int calls = 0;
+  ~CounterState() override { ++destroyed; }
+};
+
+const Library& TestLibrary();
+
+void Twice(ScriptEngine&, std::span<Value> a, Value& r) {
+  if (a[0].kind == Kind::Integer) r = Value::Integer(a[0].i * 2);
+  else r = Value::Float(a[0].f * 2);
+}
+void KindOf(ScriptEngine&, std::span<Value> a, Value& r) { r = Value::String(KindName(a[0].kind)); }
+void WrongResult(ScriptEngine&, std::span<Value>, Value& r) { r = Value::String("oops"); }
+void Fails(ScriptEngine&, std::span<Value> a, Value&) { throw ScriptError("falla: " + a[0].s); }
+void Count(ScriptEngine& e, std::span<Value>, Value& r) {
+  r = Value::Integer(++e.State<CounterState>(&TestLibrary()).calls);
+}
+void Stop(ScriptEngine& e, std::span<Value>, Value&) { e.RequestStop(); }
+void GlobalText(ScriptEngine& e, std::span<Value> a, Value& r) {
+  const int64_t i = a[0].i;
+  if (i < 0 || i >= e.GlobalCount()) throw ScriptError("no such global");
+  r = Value::String(e.GlobalName(static_cast<int>(i)) + "=" + e.Global(static_cast<int>(i)).ToText());
+}
+void Bump(ScriptEngine&, std::span<Value> a, Value&) { a[0] = Value::Integer(a[0].i + 100); }
+void Opt(ScriptEngine&, std::span<Value> a, Value& r) { r = Value::Integer(static_cast<int64_t>(a.size())); }
+void Sum(ScriptEngine&, std::span<Value> a, Value& r) {
+  double s = 0;
+  for (const Value& v : a[0].Items()) s += v.AsFloat();
+  r = Value::Float(s);
+}
+void OtherUpper(ScriptEngine&, std::span<Value>, Value& r) { r = Value::String("shadowed"); }
+
+const FunctionReg kTestFunctions[] = {
+    {"Twice", Twice, "N", "N"},
+    {"KindOf", KindOf, "A", "S"},
+    {"WrongResult", WrongResult, "", "I"},
+    {"Fails", Fails, "S", "V"},
+    {"Count", Count, "", "I"},
+    {"Stop", Stop, "", "V"},
+    {"GlobalText", GlobalText, "I", "S"},
+    {"Bump", Bump, "&I", "V"},
+    {"Opt", Opt, "I,?S,?B", "I"},
+    {"Sum", Sum, "R", "F"},
+    {"UpperCase", OtherUpper, "S", "S"},
+};
+
+const Library& TestLibrary() {
+  static const Library lib("Test", kTestFunctions);
+  return lib;
+}
+
+struct RunResult {
+  bool compiled = false;
+  bool ok = false;
+  std::string output;
+  std::vector<std::string> messages;
+};
+
+RunResult RunScript(ScriptEngine& e, const std::string& text) {
+  e.SetProgram(text);
+  RunResult r;
+  r.compiled = e.Compile();
+  if (r.compiled) r.ok = e.Execute();
+  r.output = e.Output();
+  for (const Message& m : e.Messages()) r.messages.push_back(m.text);
+  return r;
+}
+
+RunResult RunWithLibraries(const std::string& text) {
+  ScriptEngine e;
+  e.Attach(StandardLibrary());
+  e.Attach(TestLibrary());
+  return RunScript(e, text);
+}
+
+// ---- globals --------------------------------------------------------------------------
+
+TEST(HostGlobals, KeepTheirOrderAndComeBackWithTheScriptsValues) {
+  ScriptEngine e;
+  e.Attach(StandardLibrary());
+  EXPECT_EQ(e.SetGlobal("Precio", Value::Float(10)), 0);
+  EXPECT_EQ(e.SetGlobal("Nombre", Value::String("caja")), 1);
+  EXPECT_EQ(e.SetGlobal("Fecha", Value::Float(40303)), 2);
+  EXPECT_EQ(e.SetGlobal("Pagado", Value::Boolean(false)), 3);
+  EXPECT_EQ(e.SetGlobal("CALC", Value::Integer(7)), 4);
+  // Setting a name again (any case) replaces the value in place.
+  EXPECT_EQ(e.SetGlobal("precio", Value::Float(12.5)), 0);
+  ASSERT_EQ(e.GlobalCount(), 5);
+  EXPECT_EQ(e.GlobalName(0), "Precio");
+
+  const RunResult r = RunScript(e,
+                          "precio := PRECIO * 2;\n"
+                          "Nombre := UpperCase(Nombre) + '!';\n"
+                          "Fecha := Fecha + 1;\n"
+                          "Pagado := not Pagado;\n"
+                          "SendLn(CALC + 1);\n");
+  ASSERT_TRUE(r.ok) << (r.messages.empty() ? "" : r.messages[0]);
+  EXPECT_EQ(r.output, "8\r\n");
+  const Value* p = e.FindGlobal("PRECIO");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->kind, Kind::Float);
+  EXPECT_DOUBLE_EQ(p->f, 25);
+  EXPECT_EQ(e.FindGlobal("nombre")->s, "CAJA!");
+  EXPECT_DOUBLE_EQ(e.FindGlobal("Fecha")->f, 40304);
+  EXPECT_EQ(e.FindGlobal("Pagado")->kind, Kind::Boolean);
+  EXPECT_TRUE(e.FindGlobal("Pagado")->b);
+  EXPECT_EQ(e.FindGlobal("Nada"), nullptr);
+}
+
+TEST(HostGlobals, MayReceiveAnotherKind) {
+  // A number variable whose global receives a text comes back as a text.
+  ScriptEngine e;
+  e.SetGlobal("Total", Value::Float(3));
+  const RunResult r = RunScript(e, "Total := 'tres';");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(e.FindGlobal("Total")->kind, Kind::String);
+  EXPECT_EQ(e.FindGlobal("Total")->s, "tres");
+}
+
+TEST(HostGlobals, UnassignedReadsAsZeroOrEmpty) {
+  ScriptEngine e;
+  e.Attach(StandardLibrary());
+  e.SetGlobal("V", Value());
+  const RunResult r = RunScript(e, "SendLn(V + 1); SendLn('[' + V + ']');");
+  ASSERT_TRUE(r.ok) << r.messages[0];
+  EXPECT_EQ(r.output, "1\r\n[]\r\n");
+}
+
+TEST(HostGlobals, NativeFunctionsSeeCurrentValuesByIndex) {
+  ScriptEngine e;
+  e.Attach(TestLibrary());
+  e.SetGlobal("A", Value::Float(1));
+  e.SetGlobal("B", Value::String("x"));
+  const RunResult r = RunScript(e, "A := 2; SendLn(GlobalText(0)); SendLn(GlobalText(1));");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.output, "A=2\r\nB=x\r\n");
+}
+
+TEST(HostGlobals, ArraysCanBeHandedIn) {
+  ScriptEngine e;
+  e.Attach(TestLibrary());
+  e.SetGlobal("L", Value::Array({Value::Integer(1), Value::Float(2.5), Value::String("z")}));
+  const RunResult r = RunScript(e, "SendLn(L[1]); SendLn(L[2]); SendLn(Length(L));");
+  ASSERT_TRUE(r.ok) << r.messages[0];
+  EXPECT_EQ(r.output, "2.5\r\nz\r\n3\r\n");
+}
+
+// ---- the template evaluator's usage ----------------------------------------------------
+
+TEST(TemplateUsage, NumericBlockLeavesAFloatInValor) {
+  ScriptEngine e;
+  e.Attach(StandardLibrary());
+  e.SetProgram("Valor:= 1.0*(2+3);");
+  e.SetGlobal("Valor", Value::Integer(0));
+  e.SetBlocking(true);
+  ASSERT_TRUE(e.Compile());
+  e.SetTimeout(120);
+  ASSERT_TRUE(e.Execute());
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_EQ(e.FindGlobal("Valor")->kind, Kind::Float);
+  EXPECT_DOUBLE_EQ(e.FindGlobal("Valor")->f, 5.0);
+}
+
+TEST(TemplateUsage, TextBlockNeedsAnAssignmentToValor) {
+  for (const auto& [program, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"Valor:= UpperCase('ab');", "AB"}, {"UpperCase('ab');", ""}}) {
+    ScriptEngine e;
+    e.Attach(StandardLibrary());
+    e.SetGlobal("Valor", Value::String(""));
+    const RunResult r = RunScript(e, program);
+    EXPECT_TRUE(r.ok) << program;
+    EXPECT_TRUE(r.messages.empty()) << program;
+    EXPECT_EQ(e.FindGlobal("Valor")->s, expected) << program;
+  }
+}
+
+TEST(TemplateUsage, ABrokenBlockLeavesMessages) {
+  ScriptEngine e;
+  e.Attach(StandardLibrary());
+  e.SetGlobal("Valor", Value::Float(0));
+  const RunResult r = RunScript(e, "Valor:= 1.0*([A]+1);");
+  EXPECT_FALSE(r.compiled);
+  EXPECT_FALSE(e.Compiled());
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_NE(r.messages[0].find("[line: 1, column: "), std::string::npos);
+}
+
+// ---- libraries ------------------------------------------------------------------------
+
+TEST(Libraries, CallsAreCaseInsensitiveAndKeepKinds) {
+  const RunResult r = RunWithLibraries(
+      "SendLn(twice(21)); SendLn(TWICE(1.25)); SendLn(KindOf(1)); SendLn(KindOf(1.5));"
+      "SendLn(KindOf('s')); SendLn(KindOf(True)); SendLn(Opt(1)); SendLn(Opt(1, 'a', False));"
+      "SendLn(Sum([1, 2.5, 3]));");
+  ASSERT_TRUE(r.ok) << r.messages[0];
+  EXPECT_EQ(r.output, "42\r\n2.5\r\nInteger\r\nFloat\r\nString\r\nBoolean\r\n1\r\n3\r\n6.5\r\n");
+}
+
+TEST(Libraries, VarParametersAreWrittenBack) {
+  const RunResult r = RunWithLibraries("var i: Integer := 1; Bump(i); SendLn(i); var a: array of Integer := [5]; Bump(a[0]); SendLn(a[0]);");
+  ASSERT_TRUE(r.ok) << r.messages[0];
+  EXPECT_EQ(r.output, "101\r\n105\r\n");
+}
+
+TEST(Libraries, TheFirstLibraryToDefineANameWins) {
+  EXPECT_EQ(RunWithLibraries("SendLn(UpperCase('a'));").output, "A\r\n");
+  ScriptEngine e;
+  e.Attach(TestLibrary());
+  e.Attach(StandardLibrary());
+  EXPECT_EQ(RunScript(e, "SendLn(UpperCase('a'));").output, "shadowed\r\n");
+}
+
+TEST(Libraries, KindErrorsAndFailuresEndTheRunWithPositions) {
+  struct Case {
+    const char* program;
+    const char* message;
+  } cases[] = {
+      {"SendLn(1);\nvar x: Integer := WrongResult;",
+       "Error de ejecuci\xf3n: la funci\xf3n \"WrongResult\" devolvi\xf3 un valor String y debe devolver Integer "
+       "[line: 2, column: 19]"},
+      {"SendLn(1);\n  Fails('x');", "Error de ejecuci\xf3n: falla: x [line: 2, column: 3]"},
+      {"SendLn(1);\nvar v: Variant := True;\nTwice(v);",
+       "Error de ejecuci\xf3n: argumento 1 de \"Twice\": se esperaba Integer o Float y se recibi\xf3 Boolean "
+       "[line: 3, column: 7]"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunWithLibraries(c.program);
+    EXPECT_TRUE(r.compiled) << c.program;
+    EXPECT_FALSE(r.ok) << c.program;
+    EXPECT_EQ(r.output, "1\r\n") << c.program;  // what ran before stays
+    ASSERT_EQ(r.messages.size(), 1u) << c.program;
+    EXPECT_EQ(r.messages[0], c.message);
+  }
+}
+
+TEST(Libraries, StaticKindErrorsAreFoundWhenCompiling) {
+  const RunResult r = RunWithLibraries("SendLn(1);\nTwice('a');");
+  EXPECT_FALSE(r.compiled);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "Error de compilaci\xf3n: argumento 1 de \"Twice\": tipo String no admitido [line: 2, column: 7]");
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(Libraries, BadSignaturesAreRefusedWhenTheTableIsBuilt) {
+  const FunctionReg badKind[] = {{"X", Twice, "Q", "I"}};
+  const FunctionReg optionalFirst[] = {{"X", Twice, "?I,I", "I"}};
+  const FunctionReg duplicate[] = {{"X", Twice, "I", "I"}, {"x", Twice, "I", "I"}};
+  EXPECT_THROW(Library("bad", badKind), std::invalid_argument);
+  EXPECT_THROW(Library("bad", optionalFirst), std::invalid_argument);
+  EXPECT_THROW(Library("bad", duplicate), std::invalid_argument);
+  const FunctionSpec* spec = TestLibrary().Find("opt");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->minArgs, 1);
+  ASSERT_EQ(spec->params.size(), 3u);
+  EXPECT_EQ(spec->params[1].kinds, kString);
+  EXPECT_TRUE(TestLibrary().Find("BUMP")->params[0].byRef);
+}
+
+TEST(Libraries, StateLivesAsLongAsTheEngine) {
+  CounterState::destroyed = 0;
+  {
+    ScriptEngine e;
+    e.Attach(TestLibrary());
+    const RunResult r = RunScript(e, "Count; Count; SendLn(Count);");
+    EXPECT_EQ(r.output, "3\r\n");
+    EXPECT_EQ(e.State<CounterState>(&TestLibrary()).calls, 3);
+    EXPECT_EQ(CounterState::destroyed, 0);
+  }
+  EXPECT_EQ(CounterState::destroyed, 1);
+}
+
+// ---- run control ----------------------------------------------------------------------
+
+TEST(RunControl, AStopRequestedByAFunctionEndsTheRunAtTheNextCheck) {
+  ScriptEngine e;
+  e.Attach(TestLibrary());
+  const RunResult r = RunScript(e, "var i: Integer;\nfor i := 1 to 10 do\nbegin\n  Send(i);\n  if i = 3 then Stop;\nend;");
+  EXPECT_EQ(r.output, "123");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], "Error de ejecuci\xf3n: ejecuci\xf3n detenida a petici\xf3n del usuario [line: 2, column: 1]");
+  // The request served its run: running again goes to the end.
+  EXPECT_FALSE(e.StopRequested());
+}
+
+TEST(RunControl, AnotherThreadCanStopALoopWithoutCalls) {
+  ScriptEngine e;
+  e.SetProgram("var i: Integer := 0;\nwhile True do i := i + 1;");
+  ASSERT_TRUE(e.Compile());
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    e.RequestStop();
+  });
+  const bool ok = e.Execute();
+  stopper.join();
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(e.Messages().size(), 1u);
+  EXPECT_NE(e.Messages()[0].text.find("detenida"), std::string::npos);
+  EXPECT_EQ(e.Messages()[0].line, 2);
+}
+
+TEST(RunControl, ExecuteClearsTheOutputAndRunsAgain) {
+  ScriptEngine e;
+  e.SetGlobal("N", Value::Integer(0));
+  e.SetProgram("N := N + 1; SendLn(N);");
+  ASSERT_TRUE(e.Execute());  // compiles on demand
+  ASSERT_TRUE(e.Execute());
+  EXPECT_EQ(e.Output(), "2\r\n");
+}
+
+TEST(RunControl, IdleCallbackRunsOnlyWhenNotBlocking) {
+  for (bool blocking : {false, true}) {
+    ScriptEngine e;
+    int idles = 0;
+    e.SetIdleCallback([&] { ++idles; });
+    e.SetBlocking(blocking);
+    e.SetProgram("var i, s: Integer; for i := 1 to 100000 do s := s + i;");
+    ASSERT_TRUE(e.Execute());
+    if (blocking) EXPECT_EQ(idles, 0);
+    else EXPECT_GT(idles, 0);
+  }
+}
+
+TEST(RunControl, MessagesTextPrecedesEveryMessageWithALineFeed) {
+  ScriptEngine e;
+  e.SetProgram("x;");
+  EXPECT_FALSE(e.Compile());
+  EXPECT_EQ(e.MessagesText(), "\nError de compilaci\xf3n: identificador desconocido: \"x\" [line: 1, column: 1]");
+  EXPECT_EQ(e.Messages()[0].type, Message::Type::Compile);
+  EXPECT_EQ(e.Messages()[0].column, 1);
+}
+
+TEST(RunControl, OutputIsBoundByTheMemoryLimit) {
+  ScriptEngine e;
+  e.SetMemoryLimit(1000);
+  const RunResult r = RunScript(e, "while True do Send('0123456789');");
+  EXPECT_FALSE(r.ok);
+  EXPECT_LE(r.output.size(), 1000u);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_NE(r.messages[0].find("memoria agotada"), std::string::npos);
+}
+
+TEST(RunControl, ArraysAreBoundByTheMemoryLimit) {
+  ScriptEngine e;
+  e.SetMemoryLimit(1 << 20);
+  const RunResult r = RunScript(e, "var a: array of Integer;\nSetLength(a, 100000000);");
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_NE(r.messages[0].find("[line: 2, column: 1]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pel::script
