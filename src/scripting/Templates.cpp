@@ -22,8 +22,9 @@ constexpr double kBlockTimeout = 120;
 // Ceiling for a text grown by values that keep bringing in further placeholders
 // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): past it the scan stops, and the text, which
 // still holds "[", is left for the caller to discard as unresolved.
-constexpr size_t kMaxTextLength = size_t{16} << 20;
-// How often one name may be replaced in one scan (see ReplacePlaceholders).
+constexpr size_t kMaxTextLength = size_t{8} << 20;
+// How often one name may be replaced in one scan, or in all the scans of the text of one
+// evaluation (see ReplacePlaceholders).
 constexpr int kMaxRepeats = 64;
 // Fixed-point formatting beyond this many decimals only prints noise.
 constexpr int64_t kMaxDecimals = 18;
@@ -204,16 +205,15 @@ std::string NumericValue(const std::string& value) {
 }
 
 // "%1.*f" with the user's decimal separator; no "-" on a value that rounds to zero.
-std::string FixedText(double value, int64_t decimals) {
+std::string FixedText(double value, int64_t decimals, char separator) {
   const int d = static_cast<int>(std::clamp<int64_t>(decimals, 0, kMaxDecimals));
   // 309 integer digits, a sign, a point and 18 decimals at most.
   char buf[400];
   std::snprintf(buf, sizeof buf, "%1.*f", d, value);
   std::string s(buf);
   if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
-  const char sep = CurrentLocale().decimalSeparator;
-  if (sep != '.')
-    if (const size_t p = s.find('.'); p != std::string::npos) s[p] = sep;
+  if (separator != '.')
+    if (const size_t p = s.find('.'); p != std::string::npos) s[p] = separator;
   return s;
 }
 
@@ -341,15 +341,17 @@ bool ReplaceText(std::string_view find, std::string_view replacement, bool ignor
   return replaced;
 }
 
-bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
-                         const TemplateNames* pairs, bool numeric, bool ignoreCase) {
+namespace {
+
+// Replacements per upper-cased name.
+using RepeatCounter = std::unordered_map<std::string, int>;
+
+bool ReplacePlaceholdersCounted(std::string& text, const TemplateNames* placeholders,
+                                const TemplateNames* pairs, bool numeric, bool ignoreCase,
+                                RepeatCounter& repeats) {
   bool changed = false;
   if (placeholders && !placeholders->Empty()) {
     size_t b = 0;
-    // A name that keeps coming back is being brought in by the values themselves
-    // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): the scan gives up on it rather than grow
-    // the text for ever. Legitimate nesting brings a name back a few times at most.
-    std::unordered_map<std::string, int> repeats;
     while (text.size() <= kMaxTextLength) {
       const size_t open = text.find('[', b);
       const size_t close = text.find(']', b);
@@ -361,11 +363,16 @@ bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
       b = close + 1;
       const auto* entry = placeholders->Find(key);
       if (!entry || entry->second == entry->first) continue;
+      // A name that keeps coming back is being brought in by the values themselves
+      // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): give up on it rather than grow the text
+      // for ever. Legitimate nesting brings a name back a few times at most.
+      int& count = repeats[UpperCaseCp1252(key)];
+      if (count >= kMaxRepeats) continue;
       const std::string value = numeric ? NumericValue(entry->second) : entry->second;
       if (ReplaceText(key, value, ignoreCase, kLineBreakMarker, text)) {
         changed = true;
+        ++count;
         b = inner + 3;
-        if (++repeats[UpperCaseCp1252(key)] >= kMaxRepeats) break;
       }
     }
   }
@@ -376,9 +383,18 @@ bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
   return changed;
 }
 
+}  // namespace
+
+bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
+                         const TemplateNames* pairs, bool numeric, bool ignoreCase) {
+  RepeatCounter repeats;
+  return ReplacePlaceholdersCounted(text, placeholders, pairs, numeric, ignoreCase, repeats);
+}
+
 // ---------------------------------------------------------------------------------------
 
-std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals) {
+std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals,
+                                         char decimalSeparator) {
   std::string program;
   if (textMode) {
     program = std::string(expr) + ";";
@@ -415,13 +431,14 @@ std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, i
     return std::nullopt;
   }
   if (!std::isfinite(v)) return std::nullopt;
-  return FixedText(v, decimals);
+  return FixedText(v, decimals, decimalSeparator);
 }
 
 namespace {
 
 // One pass over the expression blocks of the text, left to right.
-void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCase) {
+void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                    char decimalSeparator) {
   size_t start = 0;
   for (;;) {
     const size_t open = text.find('{', start);
@@ -458,7 +475,7 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
       start = open + block.size();
       continue;
     }
-    if (const auto result = EvaluateBlock(expr, textMode, decimals)) {
+    if (const auto result = EvaluateBlock(expr, textMode, decimals, decimalSeparator)) {
       text.replace(open, close - open + 1, *result);
       start = open + result->size();
     } else {
@@ -469,23 +486,38 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
 
 }  // namespace
 
-bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase) {
+bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                      BlockNumbers numbers) {
   if (lists.Empty()) return false;
+  const char decimalSeparator =
+      numbers == BlockNumbers::Point ? '.' : CurrentLocale().decimalSeparator;
   const std::string original = text;
+  // Shared by the passes: a name replaced in every pass is fed by its own values.
+  RepeatCounter repeats;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const std::string saved = text;
-    EvaluateBlocks(text, lists, ignoreCase);
-    ReplacePlaceholders(text, &lists.placeholders, &lists.pairs, false, ignoreCase);
+    EvaluateBlocks(text, lists, ignoreCase, decimalSeparator);
+    ReplacePlaceholdersCounted(text, &lists.placeholders, &lists.pairs, false, ignoreCase, repeats);
     // A pass that leaves the text as it was would leave it so again.
     if (text == saved || text.size() > kMaxTextLength) break;
   }
   return text != original;
 }
 
+bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase) {
+  return EvaluateTemplate(text, lists, ignoreCase, BlockNumbers::UserLocale);
+}
+
 bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
                       const std::vector<std::string>& values, bool ignoreCase) {
   if (names.empty() || values.empty()) return false;
   return EvaluateTemplate(text, TemplateLists::Build(names, values), ignoreCase);
+}
+
+bool EvaluateExpressionTemplate(std::string& text, const std::vector<std::string>& names,
+                                const std::vector<std::string>& values, bool ignoreCase) {
+  if (names.empty() || values.empty()) return false;
+  return EvaluateTemplate(text, TemplateLists::Build(names, values), ignoreCase, BlockNumbers::Point);
 }
 
 }  // namespace pel

@@ -67,12 +67,23 @@ struct TemplateLists {
 // filled as numbers in numeric blocks), then placeholders and plain words are replaced;
 // repeated while something changes, at most 99 times. Nothing happens when either list
 // is empty. A block that does not compile or fails keeps its text; a block whose
-// placeholders cannot all be filled is kept as "{expr|fmt}". Returns whether the text
-// changed. Throws ECircularReplacement for a circular replacement value.
+// placeholders cannot all be filled is kept as "{expr|fmt}". Numeric block results are
+// written with the user's decimal separator. Returns whether the text changed. Throws
+// ECircularReplacement for a circular replacement value.
 bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
                       const std::vector<std::string>& values, bool ignoreCase);
 // The same against lists built beforehand (nothing happens when both are empty).
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase);
+// How numeric block results are written: for people, or for texts read back as numbers.
+enum class BlockNumbers { UserLocale, Point };
+// The same with numeric block results written as `numbers` says.
+bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                      BlockNumbers numbers);
+// For texts that are read back as numbers and points (object expressions): block results
+// are written with "." whatever the user's locale, so that "{[A]*2}" gives "3.00" and not
+// "3,00", which a point list would take for two numbers.
+bool EvaluateExpressionTemplate(std::string& text, const std::vector<std::string>& names,
+                                const std::vector<std::string>& values, bool ignoreCase);
 
 // Replaces the bracketed names of `text` found in `placeholders` ("[@N]" and "[#N]" look
 // up "[N]" and take its value as one line joined with "; ", or with the line-break marker
@@ -98,9 +109,10 @@ bool ReplaceText(std::string_view find, std::string_view replacement, bool ignor
 // One expression block, already free of placeholders, run on its own script engine.
 // Text mode: the program is `expr;` and the result is the text of the global "Valor"
 // (starting empty). Numeric mode: the program is `Valor:= 1.0*(expr);` unless it
-// assigns "VALOR:=" itself, and the result is "Valor" with `decimals` digits after the
-// user's decimal separator. Nothing when the program does not compile, fails, times out
-// (120 seconds) or leaves no usable value; nothing is shown to the user.
-std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals);
+// assigns "VALOR:=" itself, and the result is "Valor" with `decimals` digits (at most
+// 18) after `decimalSeparator`. Nothing when the program does not compile, fails, times
+// out (120 seconds) or leaves no usable number; nothing is shown to the user.
+std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals,
+                                         char decimalSeparator);
 
 }  // namespace pel

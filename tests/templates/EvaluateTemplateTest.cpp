@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "scripting/Templates.h"
+
+namespace pel {
+namespace {
+
+// The text after evaluation against one placeholder [A] (and a dummy name so the lists
+// are never empty).
+std::string Eval(std::string text, std::vector<std::string> names = {"[DUMMY]"},
+                 std::vector<std::string> values = {"0"}, bool ignoreCase = false) {
+  EvaluateTemplate(text, names, values, ignoreCase);
+  return text;
+}
+
+struct Case {
+  const char* text;
+  const char* out;
+};
+
+TEST(EvaluateTemplate, BlocksGiveNumbersAndTexts) {
+  test::ScopedDecimalSeparator dot('.');
+  const Case cases[] = {
+      {"{2+3}", "5.00"},
+      {"{2+3|0}", "5"},
+      {"{2+3| 1 }", "5.0"},
+      {"{7/2|0}", "4"},
+      {"{Valor:= UpperCase('ab')|T}", "AB"},
+      {"{UpperCase('ab')|T}", ""},  // text mode needs an assignment to Valor
+      {"{Valor:= 4; Valor:= Valor*2}", "8.00"},
+      {"Total: {1.5*2|1} cm", "Total: 3.0 cm"},
+      {"{1+1}{2+2|0}", "2.004"},
+      {"{-0.001}", "0.00"},
+      {"{1+\r\n2|0}", "3"},  // line breaks inside a block do not count
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.out) << c.text;
+}
+
+TEST(EvaluateTemplate, NumbersUseTheUserDecimalSeparator) {
+  {
+    test::ScopedDecimalSeparator comma(',');
+    EXPECT_EQ(Eval("{2+3}"), "5,00");
+    EXPECT_EQ(Eval("{[A]*2|1}", {"[A]"}, {"1,5"}), "3,0");
+  }
+  {
+    test::ScopedDecimalSeparator dot('.');
+    EXPECT_EQ(Eval("{[A]*2|1}", {"[A]"}, {"1.5"}), "3.0");
+  }
+}
+
+TEST(EvaluateTemplate, ExpressionResultsAlwaysUseAPoint) {
+  test::ScopedDecimalSeparator comma(',');
+  std::string t = "({[A]*2},{[A]+1|1})";
+  EXPECT_TRUE(EvaluateExpressionTemplate(t, {"[A]"}, {"1,5"}, true));
+  EXPECT_EQ(t, "(3.00,2.5)");
+}
+
+TEST(EvaluateTemplate, PlaceholdersInBlocksAreFilledAsReals) {
+  test::ScopedDecimalSeparator dot('.');
+  const Case cases[] = {
+      {"{[A]*2|1}", "3.0"},          // [A] = 1.5
+      {"{[B]/4}", "0.50"},           // [B] = 2 computes 2.0/4, not integer division
+      {"{[E]+1|0}", "1"},            // empty value is 0.0
+      {"{10-[N]|0}", "12"},          // [N] = -2
+      {"{[a]*2|1}", "3.0"},          // names ignore case
+      {"{[A]+[Z]}", "{1.5+[Z]|2}"},  // [Z] unknown: partly filled, format normalised
+      {"{[Z]+1}", "{[Z]+1|2}"},
+      {"{[Z]|t}", "{[Z]|T}"},
+      {"{[Z]|1.6}", "{[Z]|2}"},
+      {"{[Z]|x}", "{[Z]|0}"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Eval(c.text, {"[A]", "[B]", "[E]", "[N]"}, {"1.5", "2", "", "-2"}), c.out) << c.text;
+}
+
+TEST(EvaluateTemplate, BrokenBlocksStayAsWritten) {
+  test::ScopedDecimalSeparator dot('.');
+  const Case cases[] = {
+      {"{2+}", "{2+}"},                      // does not compile
+      {"{1/0}", "{1/0}"},                    // fails at run time
+      {"{Valor:= 'abc'}", "{Valor:= 'abc'}"},  // no number for a numeric block
+      {"{{x} {1+1}", "{{x} {1+1}"},          // "{{" ends the scan
+      {"{} {1+1}", "{} {1+1}"},              // too short a block ends it too
+      {"} {1+1}", "} {1+1}"},
+      {"{2+} {1+1}", "{2+} 2.00"},           // a failing block does not stop the scan
+      {"sin bloques", "sin bloques"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.out) << c.text;
+}
+
+TEST(EvaluateTemplate, PairsAndPlaceholdersOutsideBlocks) {
+  EXPECT_EQ(Eval("abab", {"ab"}, {"x"}), "xx");
+  EXPECT_EQ(Eval("ABab", {"ab"}, {"x"}), "ABx");
+  EXPECT_EQ(Eval("ABab", {"ab"}, {"x"}, true), "xx");
+  EXPECT_EQ(Eval("[A] y [@N] y [#N]", {"[A]", "[N]"}, {"2", "x<INTRO>y"}), "2 y x; y y x<INTRO>y");
+  // The later of two pairs of a name wins.
+  EXPECT_EQ(Eval("[A]", {"[A]", "[A]"}, {"1", "2"}), "2");
+}
+
+TEST(EvaluateTemplate, RepeatsWhileValuesBringInMore) {
+  test::ScopedDecimalSeparator dot('.');
+  // [A] brings a block, the block is evaluated in the next pass.
+  EXPECT_EQ(Eval("[A]", {"[A]", "[B]"}, {"{[B]*2|0}", "3"}), "6");
+  // A word replaced by a placeholder, filled in the next pass.
+  EXPECT_EQ(Eval("total", {"total", "[T]"}, {"[T]", "9"}), "9");
+}
+
+TEST(EvaluateTemplate, NothingHappensWithoutNames) {
+  std::string t = "{2+3} [A]";
+  EXPECT_FALSE(EvaluateTemplate(t, {}, {}, false));
+  EXPECT_FALSE(EvaluateTemplate(t, {"[A]"}, {}, false));
+  EXPECT_EQ(t, "{2+3} [A]");
+  // Lists of different lengths use the pairs they have in common.
+  EXPECT_TRUE(EvaluateTemplate(t, {"[A]", "[B]"}, {"1"}, false));
+}
+
+TEST(EvaluateTemplate, ReportsWhetherTheTextChanged) {
+  std::string t = "[Z] {[Z]|2}";
+  EXPECT_FALSE(EvaluateTemplate(t, {"[A]"}, {"1"}, false));
+  t = "[S]";
+  EXPECT_FALSE(EvaluateTemplate(t, {"[S]"}, {"[S]"}, false));
+  t = "[A]";
+  EXPECT_TRUE(EvaluateTemplate(t, {"[A]"}, {"1"}, false));
+}
+
+TEST(EvaluateTemplate, CircularValuesRaise) {
+  std::string t = "[A]";
+  EXPECT_THROW(EvaluateTemplate(t, {"[A]"}, {"x[A]"}, false), ECircularReplacement);
+}
+
+TEST(EvaluateTemplate, SelfFeedingTextsEnd) {
+  // Every pass doubles the text; the pass limit (or the size ceiling) ends it.
+  std::string t = "x";
+  EvaluateTemplate(t, {"x"}, {"xy"}, false);
+  EXPECT_FALSE(t.empty());
+  t = "[A]";
+  EvaluateTemplate(t, {"[A]", "[B]"}, {"[A][B]", "[B][A]"}, false);
+  EXPECT_NE(t.find('['), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pel
