@@ -175,6 +175,18 @@ class Compiler {
 
   NodeP VarNodeFor(const Symbol& s, Pos pos) {
     NodeP n;
+    if (s.type->kind == TypeKind::Integer && (s.base == Base::Local || s.base == Base::Global)) {
+      if (s.base == Base::Local) n = std::make_unique<IntVarNode<Base::Local>>(s.slot);
+      else n = std::make_unique<IntVarNode<Base::Global>>(s.slot);
+      n->pos = pos;
+      return n;
+    }
+    if (s.type->kind == TypeKind::Float && (s.base == Base::Local || s.base == Base::Global)) {
+      if (s.base == Base::Local) n = std::make_unique<FloatVarNode<Base::Local>>(s.slot);
+      else n = std::make_unique<FloatVarNode<Base::Global>>(s.slot);
+      n->pos = pos;
+      return n;
+    }
     switch (s.base) {
       case Base::Local: n = std::make_unique<VarNode<Base::Local>>(s.slot); break;
       case Base::Global: n = std::make_unique<VarNode<Base::Global>>(s.slot); break;
@@ -246,12 +258,12 @@ class Compiler {
   void ParseVarSection(std::vector<StmtP>& init, bool section) {
     Expect(Tok::KwVar);
     do {
-      ParseVarDecl(init);
+      ParseVarDecl(init, section && InRoutine());
       Expect(Tok::Semicolon);
     } while (section && tok_.kind == Tok::Ident && (PeekKind() == Tok::Colon || PeekKind() == Tok::Comma));
   }
 
-  void ParseVarDecl(std::vector<StmtP>& init) {
+  void ParseVarDecl(std::vector<StmtP>& init, bool routineSection = false) {
     std::vector<Token> names{ExpectIdent()};
     while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
     const Type* t = nullptr;
@@ -277,6 +289,11 @@ class Compiler {
     for (const Token& n : names) {
       Symbol s = NewVar(t);
       Declare(n, s);
+      if (routineSection) {
+        // Entering the routine already gave the variable its default value.
+        if (value) init.push_back(MakeAssign(VarNodeFor(s, n.pos), std::move(value), valuePos));
+        continue;
+      }
       // Each time the declaration is reached the variable starts afresh.
       auto initStmt = std::make_unique<InitVarStmt>();
       initStmt->target = VarNodeFor(s, n.pos);
@@ -376,6 +393,15 @@ class Compiler {
         r->paramTypes.push_back(p.type);
         r->paramByRef.push_back(p.byRef);
         r->slotTypes.push_back(p.type);
+        using P = Routine::Pass;
+        P pass = P::Variant;
+        if (p.byRef) pass = P::Ref;
+        else if (p.type->kind == TypeKind::Integer) pass = P::Int;
+        else if (p.type->kind == TypeKind::Float) pass = P::Float;
+        else if (p.type->kind == TypeKind::Boolean) pass = P::Bool;
+        else if (p.type->kind == TypeKind::String) pass = P::Str;
+        else if (p.type->kind == TypeKind::Array) pass = P::Array;
+        r->pass.push_back(pass);
       }
       if (isFunction) {
         r->resultSlot = static_cast<int>(r->slotTypes.size());
@@ -424,7 +450,9 @@ class Compiler {
     Expect(Tok::Semicolon);
     scopes_.pop_back();
     routine_ = nullptr;
-    r->body = std::move(body);
+    // A body that is just its compound statement runs without the extra block.
+    if (body->list.size() == 1) r->body = std::move(body->list[0]);
+    else r->body = std::move(body);
     r->defined = true;
   }
 
@@ -437,6 +465,7 @@ class Compiler {
     auto block = ParseStatementList();
     block->pos = at;
     Expect(Tok::KwEnd);
+    if (block->list.size() == 1) return std::move(block->list[0]);
     return block;
   }
 
@@ -700,13 +729,16 @@ class Compiler {
   }
 
   static bool SameVar(const Node* a, const Node* b) {
-    auto same = [&](auto* x) {
-      using T = std::remove_pointer_t<decltype(x)>;
-      auto* y = dynamic_cast<const T*>(b);
-      return x && y && x->slot == y->slot;
-    };
-    return same(dynamic_cast<const VarNode<Base::Local>*>(a)) || same(dynamic_cast<const VarNode<Base::Global>*>(a)) ||
-           same(dynamic_cast<const VarNode<Base::Host>*>(a)) || same(dynamic_cast<const VarNode<Base::RefParam>*>(a));
+    int ba, sa, bb, sb;
+    return a->VarSlot(ba, sa) && b->VarSlot(bb, sb) && ba == bb && sa == sb;
+  }
+
+  // Where a plain Integer or Float variable lives, for the direct assignments.
+  static bool LocalOrGlobal(const Node* n, Base& base, int& slot) {
+    int b;
+    if (!n->VarSlot(b, slot)) return false;
+    base = static_cast<Base>(b);
+    return base == Base::Local || base == Base::Global;
   }
 
   StmtP MakeAssign(NodeP target, NodeP value, Pos pos) {
@@ -714,28 +746,38 @@ class Compiler {
     CheckAssignable(t, *value, value->pos);
     StmtP s;
     switch (t->kind) {
-      case TypeKind::Integer:
-        if (auto* v = dynamic_cast<VarNode<Base::Local>*>(target.get())) {
-          auto a = std::make_unique<AssignIntVar<Base::Local>>();
-          a->slot = v->slot, a->value = std::move(value), s = std::move(a);
-        } else if (auto* g = dynamic_cast<VarNode<Base::Global>*>(target.get())) {
-          auto a = std::make_unique<AssignIntVar<Base::Global>>();
-          a->slot = g->slot, a->value = std::move(value), s = std::move(a);
+      case TypeKind::Integer: {
+        Base base;
+        int slot;
+        if (LocalOrGlobal(target.get(), base, slot)) {
+          if (base == Base::Local) {
+            auto a = std::make_unique<AssignIntVar<Base::Local>>();
+            a->slot = slot, a->value = std::move(value), s = std::move(a);
+          } else {
+            auto a = std::make_unique<AssignIntVar<Base::Global>>();
+            a->slot = slot, a->value = std::move(value), s = std::move(a);
+          }
         } else {
           s = MakeAssignOf<TypeKind::Integer>(std::move(target), std::move(value), t);
         }
         break;
-      case TypeKind::Float:
-        if (auto* v = dynamic_cast<VarNode<Base::Local>*>(target.get())) {
-          auto a = std::make_unique<AssignFloatVar<Base::Local>>();
-          a->slot = v->slot, a->value = std::move(value), s = std::move(a);
-        } else if (auto* g = dynamic_cast<VarNode<Base::Global>*>(target.get())) {
-          auto a = std::make_unique<AssignFloatVar<Base::Global>>();
-          a->slot = g->slot, a->value = std::move(value), s = std::move(a);
+      }
+      case TypeKind::Float: {
+        Base base;
+        int slot;
+        if (LocalOrGlobal(target.get(), base, slot)) {
+          if (base == Base::Local) {
+            auto a = std::make_unique<AssignFloatVar<Base::Local>>();
+            a->slot = slot, a->value = std::move(value), s = std::move(a);
+          } else {
+            auto a = std::make_unique<AssignFloatVar<Base::Global>>();
+            a->slot = slot, a->value = std::move(value), s = std::move(a);
+          }
         } else {
           s = MakeAssignOf<TypeKind::Float>(std::move(target), std::move(value), t);
         }
         break;
+      }
       case TypeKind::String:
         // s := s + a + b appends in place.
         if (auto* cat = dynamic_cast<ConcatNode*>(value.get()); cat && SameVar(cat->parts[0].get(), target.get())) {
@@ -869,10 +911,14 @@ class Compiler {
 
   // A second node reading the same variable or constant (for "in").
   NodeP CloneSimple(const Node& n) {
-    if (auto* v = dynamic_cast<const VarNode<Base::Local>*>(&n)) return Copy(*v);
-    if (auto* v = dynamic_cast<const VarNode<Base::Global>*>(&n)) return Copy(*v);
-    if (auto* v = dynamic_cast<const VarNode<Base::Host>*>(&n)) return Copy(*v);
-    if (auto* v = dynamic_cast<const VarNode<Base::RefParam>*>(&n)) return Copy(*v);
+    int base, slot;
+    if (n.VarSlot(base, slot)) {
+      Symbol s;
+      s.base = static_cast<Base>(base);
+      s.slot = slot;
+      s.type = n.type;
+      return VarNodeFor(s, n.pos);
+    }
     if (auto* v = dynamic_cast<const IntLit*>(&n)) return Copy(*v);
     if (auto* v = dynamic_cast<const FloatLit*>(&n)) return Copy(*v);
     if (auto* v = dynamic_cast<const StrLit*>(&n)) return Copy(*v);
@@ -1375,7 +1421,8 @@ class Compiler {
         [[fallthrough]];
       case Op::Sub:
       case Op::Mul:
-        if (ints) n = ByOp<IntBin>(op, std::move(l), std::move(r));
+        if (ints && !constOperands && r->isConst) n = ByOpK(op, std::move(l), ConstIntOf(*r));
+        else if (ints) n = ByOp<IntBin>(op, std::move(l), std::move(r));
         else if (nums) n = op == Op::Add ? NodeP(std::make_unique<FloatBin<Op::Add>>(std::move(l), std::move(r)))
                          : op == Op::Sub ? NodeP(std::make_unique<FloatBin<Op::Sub>>(std::move(l), std::move(r)))
                                          : NodeP(std::make_unique<FloatBin<Op::Mul>>(std::move(l), std::move(r)));
@@ -1390,7 +1437,11 @@ class Compiler {
       case Op::Shl:
       case Op::Shr:
         if (!ints) bad();
-        n = ByOp<IntBin>(op, std::move(l), std::move(r));
+        if ((op == Op::IntDiv || op == Op::Mod) && !constOperands && r->isConst && ConstIntOf(*r) != 0 &&
+            ConstIntOf(*r) != -1)
+          n = ByOpK(op, std::move(l), ConstIntOf(*r));
+        else
+          n = ByOp<IntBin>(op, std::move(l), std::move(r));
         break;
       case Op::And:
       case Op::Or:
@@ -1406,7 +1457,8 @@ class Compiler {
         }
         break;
       default:  // comparisons
-        if (ints) n = ByCmp<IntCmp>(op, std::move(l), std::move(r));
+        if (ints && !constOperands && r->isConst) n = ByCmpK(op, std::move(l), ConstIntOf(*r));
+        else if (ints) n = ByCmp<IntCmp>(op, std::move(l), std::move(r));
         else if (nums) n = ByCmp<FloatCmp>(op, std::move(l), std::move(r));
         else if (strs) n = ByCmp<StrCmp>(op, std::move(l), std::move(r));
         else if (bools) n = ByCmp<BoolCmp>(op, std::move(l), std::move(r));
@@ -1415,6 +1467,33 @@ class Compiler {
     }
     n->pos = at;
     return Fold(std::move(n), constOperands);
+  }
+
+  int64_t ConstIntOf(Node& n) {
+    Value v;
+    n.V(foldCtx_, v);
+    return v.i;
+  }
+
+  NodeP ByOpK(Op op, NodeP l, int64_t k) {
+    switch (op) {
+      case Op::Add: return std::make_unique<IntBinK<Op::Add>>(std::move(l), k);
+      case Op::Sub: return std::make_unique<IntBinK<Op::Sub>>(std::move(l), k);
+      case Op::Mul: return std::make_unique<IntBinK<Op::Mul>>(std::move(l), k);
+      case Op::IntDiv: return std::make_unique<IntBinK<Op::IntDiv>>(std::move(l), k);
+      default: return std::make_unique<IntBinK<Op::Mod>>(std::move(l), k);
+    }
+  }
+
+  NodeP ByCmpK(Op op, NodeP l, int64_t k) {
+    switch (op) {
+      case Op::Eq: return std::make_unique<IntCmpK<Op::Eq>>(std::move(l), k);
+      case Op::Ne: return std::make_unique<IntCmpK<Op::Ne>>(std::move(l), k);
+      case Op::Lt: return std::make_unique<IntCmpK<Op::Lt>>(std::move(l), k);
+      case Op::Gt: return std::make_unique<IntCmpK<Op::Gt>>(std::move(l), k);
+      case Op::Le: return std::make_unique<IntCmpK<Op::Le>>(std::move(l), k);
+      default: return std::make_unique<IntCmpK<Op::Ge>>(std::move(l), k);
+    }
   }
 
   template <template <Op> class T>

@@ -158,35 +158,44 @@ Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
   const size_t n = args.size();
   for (size_t k = 0; k < n; ++k) {
     Value& slot = f[k];
-    const Type* t = r.paramTypes[k];
-    if (r.paramByRef[k]) {
-      std::shared_ptr<ArrayData> pin;
-      Value* p = args[k]->Ref(c, &pin);
-      slot.kind = Kind::Void;
-      slot.i = reinterpret_cast<intptr_t>(p);
-      slot.a = std::move(pin);
-      continue;
-    }
-    switch (t->kind) {
-      case TypeKind::Integer: { const int64_t v = args[k]->I(c); slot.kind = Kind::Integer; slot.i = v; break; }
-      case TypeKind::Float: { const double v = args[k]->F(c); slot.kind = Kind::Float; slot.f = v; break; }
-      case TypeKind::Boolean: { const bool v = args[k]->B(c); slot.kind = Kind::Boolean; slot.b = v; break; }
-      case TypeKind::String: { std::string v = args[k]->S(c); slot.kind = Kind::String; slot.s = std::move(v); break; }
-      case TypeKind::Array: {
+    switch (r.pass[k]) {
+      case Routine::Pass::Int: { const int64_t v = args[k]->I(c); slot.kind = Kind::Integer; slot.i = v; break; }
+      case Routine::Pass::Float: { const double v = args[k]->F(c); slot.kind = Kind::Float; slot.f = v; break; }
+      case Routine::Pass::Bool: { const bool v = args[k]->B(c); slot.kind = Kind::Boolean; slot.b = v; break; }
+      case Routine::Pass::Str: { std::string v = args[k]->S(c); slot.kind = Kind::String; slot.s = std::move(v); break; }
+      case Routine::Pass::Ref: {
+        std::shared_ptr<ArrayData> pin;
+        Value* p = args[k]->Ref(c, &pin);
+        slot.kind = Kind::Void;
+        slot.i = reinterpret_cast<intptr_t>(p);
+        slot.a = std::move(pin);
+        break;
+      }
+      case Routine::Pass::Array: {
+        const Type* t = r.paramTypes[k];
         Value v;
         args[k]->V(c, v);
         if (SameType(args[k]->type, t)) AssignValue(slot, v, t);
         else StoreConverted(slot, v, t, args[k]->pos);
         break;
       }
-      default: {
+      case Routine::Pass::Variant: {
         Value v;
         args[k]->V(c, v);
         slot = std::move(v);
+        break;
       }
     }
   }
-  for (size_t k = n; k < r.slotTypes.size(); ++k) InitValue(f[k], r.slotTypes[k]);
+  for (size_t k = n; k < r.slotTypes.size(); ++k) {
+    const Type* t = r.slotTypes[k];
+    if (t->kind == TypeKind::Integer) {
+      f[k].kind = Kind::Integer;
+      f[k].i = 0;
+    } else {
+      InitValue(f[k], t);
+    }
+  }
   ++c.depth;
   c.frame = f;
   r.body->Exec(c);

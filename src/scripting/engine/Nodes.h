@@ -75,6 +75,51 @@ struct VarNode final : Node {
     return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
   }
   void V(Ctx& c, Value& out) override { out = Cell(c); }
+  bool VarSlot(int& base, int& slot_) const override {
+    base = static_cast<int>(BS);
+    slot_ = slot;
+    return true;
+  }
+};
+
+// An Integer local or global: the hottest read of all.
+template <Base BS>
+struct IntVarNode final : Node {
+  int slot;
+  explicit IntVarNode(int s) : slot(s) { type = &kIntType; }
+  Value& Cell(Ctx& c) const {
+    if constexpr (BS == Base::Local) return c.frame[slot];
+    else return c.globals[slot];
+  }
+  bool IsLValue() const override { return true; }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
+  int64_t I(Ctx& c) override { return Cell(c).i; }
+  double F(Ctx& c) override { return static_cast<double>(Cell(c).i); }
+  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  bool VarSlot(int& base, int& slot_) const override {
+    base = static_cast<int>(BS);
+    slot_ = slot;
+    return true;
+  }
+};
+
+template <Base BS>
+struct FloatVarNode final : Node {
+  int slot;
+  explicit FloatVarNode(int s) : slot(s) { type = &kFloatType; }
+  Value& Cell(Ctx& c) const {
+    if constexpr (BS == Base::Local) return c.frame[slot];
+    else return c.globals[slot];
+  }
+  bool IsLValue() const override { return true; }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
+  double F(Ctx& c) override { return Cell(c).f; }
+  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  bool VarSlot(int& base, int& slot_) const override {
+    base = static_cast<int>(BS);
+    slot_ = slot;
+    return true;
+  }
 };
 
 // a[i]: an element of an array (static arrays check their bounds, dynamic ones from 0).
@@ -181,6 +226,25 @@ struct IntBin final : Node {
   double F(Ctx& c) override { return static_cast<double>(I(c)); }
 };
 
+// The same with a constant right operand (n - 1, i mod 7).
+template <Op O>
+struct IntBinK final : Node {
+  NodeP l;
+  int64_t k;
+  IntBinK(NodeP a, int64_t b) : l(std::move(a)), k(b) { type = &kIntType; }
+  int64_t I(Ctx& c) override {
+    const int64_t a = l->I(c);
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(k);
+    if constexpr (O == Op::Add) return static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub) return static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul) return static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::IntDiv) return a / k;  // k is neither 0 nor -1
+    else if constexpr (O == Op::Mod) return a % k;
+    else return 0;
+  }
+  double F(Ctx& c) override { return static_cast<double>(I(c)); }
+};
+
 template <Op O>
 struct FloatBin final : Node {
   NodeP l, r;
@@ -216,6 +280,13 @@ struct IntCmp final : Node {
     const int64_t a = l->I(c);
     return Compare<int64_t, O>(a, r->I(c));
   }
+};
+template <Op O>
+struct IntCmpK final : Node {
+  NodeP l;
+  int64_t k;
+  IntCmpK(NodeP a, int64_t b) : l(std::move(a)), k(b) { type = &kBoolType; }
+  bool B(Ctx& c) override { return Compare<int64_t, O>(l->I(c), k); }
 };
 template <Op O>
 struct FloatCmp final : Node {

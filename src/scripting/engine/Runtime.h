@@ -143,6 +143,8 @@ struct Node {
   // `pin` receives the array that holds the element, to keep it alive during a call.
   virtual Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) { return nullptr; }
   virtual bool IsLValue() const { return false; }
+  // Variables tell where they live (for the compiler's in-place forms).
+  virtual bool VarSlot(int& base, int& slot) const { return false; }
 };
 using NodeP = std::unique_ptr<Node>;
 
@@ -162,6 +164,9 @@ struct Routine {
   const Type* result = &kVoidType;
   int resultSlot = -1;
   std::vector<const Type*> slotTypes;  // every frame slot, parameters first
+  // How each argument lands in its slot, decided once when the routine is complete.
+  enum class Pass : uint8_t { Int, Float, Bool, Str, Array, Variant, Ref };
+  std::vector<Pass> pass;
   StmtP body;
   bool defined = false;
 };
