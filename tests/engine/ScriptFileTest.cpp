@@ -5,6 +5,7 @@
 //   // global: NAME=VALUE  a host global (number, True/False, else text) set before compiling
 //   // timeout: SECONDS    the run's time limit
 //   // recursion: DEPTH    the run's recursion limit
+//   // memory: BYTES       the run's ceiling for one string or array
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ TEST_P(ScriptFile, OutputAndMessagesMatchTheExpectations) {
     else if ((d = Directive(line, "error")) != "\x01") expectErr.push_back(d);
     else if ((d = Directive(line, "timeout")) != "\x01") engine.SetTimeout(std::stod(d));
     else if ((d = Directive(line, "recursion")) != "\x01") engine.SetRecursionLimit(std::stoi(d));
+    else if ((d = Directive(line, "memory")) != "\x01") engine.SetMemoryLimit(std::stoul(d));
     else if ((d = Directive(line, "global")) != "\x01") {
       const size_t eq = d.find('=');
       const std::string name = d.substr(0, eq), text = d.substr(eq + 1);
