@@ -1,5 +1,6 @@
 #include "drawing/QtTargets.h"
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
@@ -62,7 +63,11 @@ bool TPrinterTarget::NewPage() { return printer_ && printer_->newPage(); }
 
 void TPrinterTarget::EndDoc() { canvas_->End(); }
 
+TMeasureTarget::TMeasureTarget(int width, int height, double dpi)
+    : width_(width), height_(height), dpi_(dpi), canvas_(nullptr, static_cast<int>(std::lround(dpi)), dpi, dpi) {}
+
 std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   std::unique_ptr<QPrinter> printer;
   if (!info.isNull()) {
@@ -97,6 +102,7 @@ class TScratchScreenTarget final : public TDrawTarget {
 }  // namespace
 
 std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
   return std::make_unique<TScratchScreenTarget>();
 }
 

@@ -72,11 +72,32 @@ class TPrinterTarget final : public TDrawTarget {
   std::unique_ptr<QtCanvas> canvas_;
 };
 
+// Measures like a printer of the given page size and resolution without any device:
+// nothing it is asked to draw goes anywhere. For layout without a printer or a window.
+class TMeasureTarget final : public TDrawTarget {
+ public:
+  TMeasureTarget(int width, int height, double dpi);
+  TTargetKind Kind() const override { return TTargetKind::Printer; }
+  int DeviceWidth() const override { return width_; }
+  int DeviceHeight() const override { return height_; }
+  double DotsPerInchX() const override { return dpi_; }
+  double DotsPerInchY() const override { return dpi_; }
+  TCanvas* Canvas() override { return &canvas_; }
+
+ private:
+  int width_;
+  int height_;
+  double dpi_;
+  QtCanvas canvas_;
+};
+
 // A target on the default printer with an A4 page; without any printer, a PDF printer
-// of the same page (nothing is written unless something is drawn).
+// of the same page (nothing is written unless something is drawn). Null without a
+// QGuiApplication.
 std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget();
 
 // A one-pixel screen image at 96 dpi that owns its image: enough to measure texts on.
+// Null without a QGuiApplication.
 std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget();
 
 // Installs the Qt side of drawing for core code: the default-printer factory and the

@@ -8,6 +8,9 @@
 #include "drawing/RecordingCanvas.h"
 #include "drawing/DrawingTestSupport.h"
 #include "support/Errors.h"
+#include "common/TestSupport.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace pel {
 namespace {
@@ -269,6 +272,60 @@ TEST(GlaserView, DefaultPrinterTargetMeasuresWithoutAPrinter) {
   const double cm = l.TextWidthInCm(f, "Informe de ensayo", false);
   EXPECT_GT(cm, 2.0);
   EXPECT_LT(cm, 4.0);
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+TEST(GlaserPrinting, PdfJobHoldsTheTextWhereItWasDrawn) {
+  const std::string path = testing::TempDir() + "glaser_print.pdf";
+  std::remove(path.c_str());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  TPrinterTarget target(&printer);
+  target.BeginDoc("Documento VXG sin nombre");
+  TGLaser l;
+  l.Create(&target, 21, 29.7);
+  TFont f;
+  l.TextOut(0, "Informe <b>de</b> ensayo", 2, 3, 0, &f, 0);
+  ASSERT_TRUE(target.NewPage());
+  l.TextOut(0, "Segunda <color:900>hoja</color>", 2, 3, 0, &f, 0);
+  target.EndDoc();
+
+  const std::string pdf = test::ReadFileBytes(path);
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  const std::string txt = path + ".txt";
+  ASSERT_EQ(std::system(("pdftotext -layout '" + path + "' '" + txt + "'").c_str()), 0);
+  const std::string text = test::ReadFileBytes(txt);
+  EXPECT_NE(text.find("Informe de ensayo"), std::string::npos) << text;
+  EXPECT_NE(text.find("Segunda hoja"), std::string::npos) << text;
+  EXPECT_NE(text.find('\f'), std::string::npos);  // two pages
+}
+
+TEST(GlaserPrinting, MeasuringTargetMeasuresLikeTheDevice) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(600);
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  TPrinterTarget device(&printer);
+  TMeasureTarget measure(printer.width(), printer.height(), 600);
+  TGLaser a, b;
+  a.Create(&measure, 21, 29.7);
+  b.Create(&device, 21, 29.7);
+  EXPECT_EQ(a.PxPerCmX, b.PxPerCmX);
+  TFont f;
+  for (const char* text : {"Informe", "H<v>2O <b>negrita</b> y <i>cursiva</i>", "<tipo:Courier New>ref</tipo>"}) {
+    EXPECT_EQ(a.TextWidthPx(f, text, false), b.TextWidthPx(f, text, false)) << text;
+    EXPECT_EQ(a.TextHeightPx(f, text), b.TextHeightPx(f, text)) << text;
+  }
+  a.TextOut(0, "nada", 1, 1, 0, &f, 0);  // draws nowhere, without complaint
 }
 
 }  // namespace
