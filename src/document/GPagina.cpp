@@ -353,6 +353,14 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
 
   std::string bytes;
   {
+    const auto size = fs::file_size(fs::path(fileName), ec);
+    if (!ec && size < (uint64_t{1} << 32)) {
+      try {
+        bytes.reserve(static_cast<size_t>(size));
+      } catch (const std::bad_alloc&) {
+        return fail("No hay memoria suficiente para leer el fichero.");
+      }
+    }
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f) return fail(std::strerror(errno));
     try {
@@ -446,12 +454,15 @@ bool TGPagina::LoadFromStream(TStream& s) {
   AddSheet(0).ReadLayout(s);
   ReadObjects(s);
 
-  SetCurrentSheet(1);
+  SetCurrentSheet(1);  // sorts every sheet
+  bool added = false;
   if (std::all_of(sheets_.begin(), sheets_.end(), [](const auto& sheet) { return sheet->IsEmpty(); }) &&
       !Header.HasXmlTree() && !IsBlank(Header.Text))
-    AddFallbackMemo();
+    added = AddFallbackMemo();
   while (SheetCount() >= 2 && sheets_.back()->IsEmpty()) DeleteSheet(SheetCount() - 1);
-  for (auto& sheet : sheets_) sheet->SortObjects();
+  // Sorting is stable and the sheets are already sorted: only a new object needs a place.
+  if (added)
+    for (auto& sheet : sheets_) sheet->SortObjects();
   return true;
 }
 
@@ -470,8 +481,8 @@ void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
   // Blank lines around the text are the empty copyright slot and line noise; dropping them
   // keeps a load and save round trip from growing the header.
   size_t b = 0, e = rest.size();
-  while (b < e && rest[b]->empty()) ++b;
-  while (e > b && rest[e - 1]->empty()) --e;
+  while (b < e && IsBlank(*rest[b])) ++b;
+  while (e > b && IsBlank(*rest[e - 1])) --e;
   for (size_t i = b; i < e; ++i) {
     if (i > b) Header.Text += '\n';
     Header.Text += *rest[i];
@@ -503,7 +514,7 @@ void TGPagina::ReadObjects(TStream& s) {
   }
 }
 
-void TGPagina::AddFallbackMemo() {
+bool TGPagina::AddFallbackMemo() {
   // A file that is no VXG document shows its text in a memo over the first sheet: a
   // fixed-pitch font, justified, shrunk until it fits a page with a 1 cm margin all round
   // (the text must not run to the edge of the paper, where printers cut it).
@@ -519,6 +530,7 @@ void TGPagina::AddFallbackMemo() {
   memo->AutoSize = kAutoSizeShrink;
   memo->SetOwner(this);
   CurrentSheet().AddObject(std::move(memo));
+  return true;
 }
 
 void TGPagina::SaveToStream(TStream& s) const {

@@ -208,7 +208,8 @@ class TGPagina {
   void ParseHeader(const std::vector<std::string>& lines);
   void ReadObjects(TStream& s);
   // Builds the page of a file that is not a VXG document from its stray header text.
-  void AddFallbackMemo();
+  // True when an object was added.
+  bool AddFallbackMemo();
 
   std::vector<std::unique_ptr<TGHoja>> sheets_;
   double pageWidth_ = kDefaultPageWidth;

@@ -18,8 +18,6 @@ namespace pel {
 // ---------------------------------------------------------------------------------------
 // TStream
 
-void TStream::SetPosition(int64_t pos) { position_ = std::clamp<int64_t>(pos, 0, Size()); }
-
 size_t TStream::Read(char* dest, size_t count) {
   const size_t available = static_cast<size_t>(Size() - position_);
   const size_t n = std::min(count, available);
@@ -98,7 +96,12 @@ std::string ReadLine(TStream& s) {
   const char* p = base + pos;
   const char* end = base + size;
   const char* stop = p;
-  while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+  bool mayHoldEscape = false;
+  for (; stop < end; ++stop) {
+    const char c = *stop;
+    if (c == '\r' || c == '\n') break;
+    mayHoldEscape |= c == '(';
+  }
   std::string line(p, stop);
   pos = static_cast<size_t>(stop - base);
   if (pos < size) {
@@ -113,7 +116,7 @@ std::string ReadLine(TStream& s) {
     }
   }
   s.SetPosition(static_cast<int64_t>(pos));
-  if (line.find('(') != std::string::npos) ReplaceAll(line, kLineBreakEscape, kCrLf);
+  if (mayHoldEscape) ReplaceAll(line, kLineBreakEscape, kCrLf);
   return line;
 }
 
@@ -139,8 +142,29 @@ bool AtEndOfStream(const TStream& s) { return s.Position() >= s.Size(); }
 
 void WriteInteger(TStream& s, int64_t value) { WriteLine(s, std::to_string(value)); }
 
+namespace {
+// Plain decimal integers ("-12", "250000") are nearly every integer line of a document;
+// they are read here without the general number parser. Anything else returns false.
+bool ReadPlainInteger(std::string_view text, int32_t& out) {
+  text = TrimBlanks(text);
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (negative) v = -v;
+  out = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return true;
+}
+}  // namespace
+
 int32_t ReadInteger(TStream& s) {
   const std::string line = ReadLine(s);
+  int32_t plain = 0;
+  if (ReadPlainInteger(line, plain)) return plain;
   double v = 0;
   if (!ParseDecimal(line, CurrentLocale().decimalSeparator, v)) return 0;
   return RoundHalfEven32(v);

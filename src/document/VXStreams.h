@@ -18,7 +18,7 @@ class TStream {
 
   int64_t Position() const { return position_; }
   // Positions outside [0, Size()] are clamped.
-  void SetPosition(int64_t pos);
+  void SetPosition(int64_t pos) { position_ = pos < 0 ? 0 : (pos > Size() ? Size() : pos); }
   int64_t Size() const { return static_cast<int64_t>(data_.size()); }
 
   // Reads up to `count` bytes at the position; returns how many were read.

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "document/VXStreams.h"
+#include "objects/GMemo.h"
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"
 #include "support/Errors.h"
@@ -179,28 +180,33 @@ TEST_F(Document, DamagedRecordsAreSkippedAndTheRestKept) {
 }
 
 TEST_F(Document, HeaderWithoutDocumentContent) {
+  // Header text that is neither the copyright line nor the header tree means the file is
+  // no VXG document: its text is shown in a memo.
   const struct {
     const char* name;
     std::string text;
     std::string copyright;
     std::string header;
     bool xml;
+    bool memo;
   } cases[] = {
       {"copyright only", "[HEADER]\r\nCOPYRIGHT:Lab [1]\r\n[/HEADER]\r\n[OBJECTS]\r\n[/OBJECTS]\r\n",
-       "COPYRIGHT:Lab [1]", "", false},
+       "COPYRIGHT:Lab [1]", "", false, false},
       {"xml, no objects", "[HEADER]\r\n\r\n<doc><a>1</a></doc>\r\n[/HEADER]\r\n[OBJECTS]\r\n[/OBJECTS]\r\n", "",
-       "<doc><a>1</a></doc>", true},
+       "<doc><a>1</a></doc>", true, false},
+      {"blank lines only", "[HEADER]\r\n\r\n \r\n[/HEADER]\r\n[OBJECTS]\r\n", "", "", false, false},
       {"lower-case copyright stays text", "[HEADER]\r\ncopyright:Lab\r\n[/HEADER]\r\n[OBJECTS]\r\n", "",
-       "copyright:Lab", false},
+       "copyright:Lab", false, true},
       {"only the first copyright line is taken",
        "[HEADER]\r\nCOPYRIGHT:A [1]\r\nCOPYRIGHT:B\r\n[/HEADER]\r\n[OBJECTS]\r\n", "COPYRIGHT:A [1]",
-       "COPYRIGHT:B", false},
+       "COPYRIGHT:B", false, true},
   };
   for (const auto& c : cases) {
     TGPagina doc;
     LoadText(doc, c.text);
-    EXPECT_EQ(doc.SheetCount(), 1) << c.name;
-    EXPECT_TRUE(doc.Sheet(0)->IsEmpty()) << c.name;
+    ASSERT_EQ(doc.SheetCount(), 1) << c.name;
+    EXPECT_EQ(ClassNames(*doc.Sheet(0)), c.memo ? std::vector<std::string>{"TGMemo"} : std::vector<std::string>{})
+        << c.name;
     EXPECT_EQ(doc.Header.CopyrightLine, c.copyright) << c.name;
     EXPECT_EQ(doc.Header.Text, c.header) << c.name;
     EXPECT_EQ(doc.Header.HasXmlTree(), c.xml) << c.name;
@@ -209,6 +215,7 @@ TEST_F(Document, HeaderWithoutDocumentContent) {
     LoadText(again, Saved(doc));
     EXPECT_EQ(again.Header.CopyrightLine, c.copyright) << c.name;
     EXPECT_EQ(again.Header.Text, c.header) << c.name;
+    EXPECT_EQ(again.Sheet(0)->ObjectCount(), c.memo ? 1 : 0) << c.name;
   }
 }
 
@@ -220,6 +227,14 @@ TEST_F(Document, PlainTextFileKeepsItsLinesAsHeaderText) {
   EXPECT_EQ(doc.Header.Text, "Resultados del ensayo\nMuestra n\xba 12: conforme\nFin");
   EXPECT_FALSE(doc.Header.HasXmlTree());
   EXPECT_TRUE(Recorder().entries.empty());
+  // The text is shown in a fixed-pitch memo.
+  ASSERT_EQ(doc.Sheet(0)->ObjectCount(), 1);
+  auto* memo = dynamic_cast<TGMemo*>(doc.Sheet(0)->Object(0));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Paragraphs,
+            (std::vector<std::string>{"Resultados del ensayo", "Muestra n\xba 12: conforme", "Fin"}));
+  EXPECT_EQ(memo->GetFontName(), "Courier New");
+  EXPECT_EQ(memo->Owner, &doc);
 }
 
 TEST_F(Document, SectionsAreOptionalAndDamagedSizesKeepTheDefault) {

@@ -1,0 +1,252 @@
+// Loading a large document: about 20 MB of object records, plain and as a compressed
+// body. Targets: plain line reading at 200 MB/s or more; loading a compressed document
+// within 1.3 times the time bzip2 alone needs to decompress the same body.
+#include <benchmark/benchmark.h>
+#include <bzlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <string>
+
+#include "document/GPagina.h"
+#include "document/VXStreams.h"
+#include "support/Messages.h"
+
+namespace {
+
+using namespace pel;
+
+constexpr size_t kTargetBytes = 20u << 20;
+
+void Line(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+void Int(std::string& out, long long v) { Line(out, std::to_string(v)); }
+
+void Common(std::string& out, std::initializer_list<std::pair<long long, long long>> points, int color, int fill,
+            int style) {
+  Line(out, "POINTS");
+  Int(out, static_cast<long long>(points.size()));
+  for (auto [x, y] : points) {
+    Int(out, x);
+    Int(out, y);
+  }
+  Line(out, "PEN");
+  Int(out, 1 + color % 5);
+  Int(out, color);
+  Line(out, "BRUSH");
+  Int(out, fill);
+  Int(out, style);
+}
+
+void Trailer(std::string& out, const char* tag, int layer) {
+  Line(out, "VER-2");
+  Line(out, "N");
+  Int(out, layer);
+  Line(out, "N");
+  out += "[/";
+  out += tag;
+  out += "]\r\n";
+}
+
+void Layout(std::string& out) {
+  for (const char* l : {"MARGENES", "1", "7", "20", "25.7", "FIRMAS", "22", "23.4", "26", "25.4", "22", "25.5", "26",
+                        "27.5", "FIRMA3", "22", "27.6", "26", "29.6", "EXPR", "", "", "", ""})
+    Line(out, l);
+}
+
+// A report-like document: grids of lines, boxes and polygons, 400 objects a sheet.
+const std::string& Body() {
+  static const std::string body = [] {
+    std::string out;
+    out.reserve(kTargetBytes + (1 << 20));
+    for (const char* l : {"[HEADER]", "COPYRIGHT:Laboratorio de ensayos [5]", "<informe><lote>L-1</lote></informe>",
+                          "[/HEADER]", "[TAM]", "21", "29.7", "[S&R]", "#CLIENTE#", "Obras del Norte", "[/S&R]",
+                          "[GRID]", "1", "1", "[OBJECTS]"})
+      Line(out, l);
+    Layout(out);
+    unsigned seed = 12345;
+    auto next = [&seed](int range) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<long long>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    for (int i = 0; out.size() < kTargetBytes; ++i) {
+      if (i > 0 && i % 400 == 0) {
+        Line(out, "[NEWPAG]");
+        Layout(out);
+      }
+      const long long x = 10000 + next(190000), y = 70000 + next(187000);
+      switch (i % 3) {
+        case 0:
+          Line(out, "[LINEA]");
+          Common(out, {{x, y}, {x + next(20000), y}}, static_cast<int>(next(16777216)), 0, 1);
+          Int(out, next(2));
+          Trailer(out, "LINEA", 0);
+          break;
+        case 1:
+          Line(out, "[RECTANGULO]");
+          Common(out, {{x, y}, {x + 5000 + next(30000), y + 2500}}, 0, 15790320, static_cast<int>(next(2)));
+          Trailer(out, "RECTANGULO", static_cast<int>(next(3)));
+          break;
+        default:
+          Line(out, "[POLIGONO]");
+          Common(out, {{x, y}, {x + 4000, y + next(3000)}, {x + 2000, y + 6000}, {x - 1000, y + 3000}},
+                 static_cast<int>(next(65536)), 65535, static_cast<int>(next(2)));
+          Trailer(out, "POLIGONO", 0);
+          break;
+      }
+    }
+    for (const char* l : {"[/OBJECTS]", "[MUECHECKSUM]", ""}) Line(out, l);
+    return out;
+  }();
+  return body;
+}
+
+const std::string& CompressedFile() {
+  static const std::string file = [] {
+    TStream s(Body());
+    CompressStream(s);
+    return s.Bytes();
+  }();
+  return file;
+}
+
+// The bzip2 stream inside the compressed file (after the marker and length lines).
+std::string_view Bzip2Part() {
+  const std::string& f = CompressedFile();
+  const size_t first = f.find("\r\n");
+  const size_t second = f.find("\r\n", first + 2);
+  return std::string_view(f).substr(second + 2);
+}
+
+void Bzip2Alone(std::string& out) {
+  const std::string_view in = Bzip2Part();
+  unsigned len = static_cast<unsigned>(out.size());
+  const int rc = BZ2_bzBuffToBuffDecompress(out.data(), &len, const_cast<char*>(in.data()),
+                                            static_cast<unsigned>(in.size()), 0, 0);
+  if (rc != BZ_OK || len != Body().size()) std::fprintf(stderr, "bzip2 failed: %d\n", rc);
+}
+
+void LoadCompressed() {
+  TStream s(CompressedFile());
+  DecompressStream(s);
+  TGPagina doc;
+  doc.LoadFromStream(s);
+  benchmark::DoNotOptimize(doc.SheetCount());
+}
+
+void BM_ReadLinesPlain(benchmark::State& state) {
+  TStream s(Body());
+  size_t lines = 0;
+  for (auto _ : state) {
+    s.SetPosition(0);
+    while (!AtEndOfStream(s)) {
+      benchmark::DoNotOptimize(ReadLine(s));
+      ++lines;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Body().size()));
+  state.counters["lines"] = static_cast<double>(lines / std::max<size_t>(1, state.iterations()));
+}
+BENCHMARK(BM_ReadLinesPlain)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPlain(benchmark::State& state) {
+  for (auto _ : state) {
+    TStream s(Body());
+    TGPagina doc;
+    doc.LoadFromStream(s);
+    benchmark::DoNotOptimize(doc.SheetCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Body().size()));
+}
+BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMillisecond);
+
+void BM_Bzip2Alone(benchmark::State& state) {
+  std::string out(Body().size(), '\0');
+  for (auto _ : state) Bzip2Alone(out);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Body().size()));
+}
+BENCHMARK(BM_Bzip2Alone)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressStream(benchmark::State& state) {
+  for (auto _ : state) {
+    TStream s(CompressedFile());
+    DecompressStream(s);
+    benchmark::DoNotOptimize(s.Size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Body().size()));
+}
+BENCHMARK(BM_DecompressStream)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCompressed(benchmark::State& state) {
+  for (auto _ : state) LoadCompressed();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Body().size()));
+}
+BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond);
+
+// CPU time of this thread: the machine is shared, and wall time would mostly measure the
+// other processes.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename F>
+double BestSeconds(F&& f, int runs) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const double t0 = ThreadSeconds();
+    f();
+    best = std::min(best, ThreadSeconds() - t0);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Loading reports damaged records through the message service; none are expected here.
+  pel::RecordingMessages quiet;
+  pel::SetMessageService(&quiet);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+
+  // Side by side in the same run, best of five, for the targets. Decompressing a body means
+  // producing it in memory that did not hold it before, as loading does; the figure with a
+  // reused, already touched buffer is shown too.
+  std::string reused(Body().size(), '\0');
+  const double bzipReused = BestSeconds([&] { Bzip2Alone(reused); }, 5);
+  const double bzip = BestSeconds([] {
+    std::string fresh(Body().size(), '\0');
+    Bzip2Alone(fresh);
+  }, 5);
+  const double parse = BestSeconds([] {
+    TStream s(Body());
+    TGPagina doc;
+    doc.LoadFromStream(s);
+  }, 5);
+  const double unwrap = BestSeconds([] {
+    TStream s(CompressedFile());
+    DecompressStream(s);
+  }, 5);
+  const double load = BestSeconds(LoadCompressed, 5);
+  const double lines = BestSeconds([] {
+    TStream s(Body());
+    while (!AtEndOfStream(s)) benchmark::DoNotOptimize(ReadLine(s));
+  }, 5);
+  const double mb = static_cast<double>(Body().size()) / 1e6;
+  std::printf("\nbody %.1f MB, compressed %.1f MB, messages while loading: %zu\n", mb,
+              static_cast<double>(CompressedFile().size()) / 1e6, quiet.entries.size());
+  std::printf("plain line reading        %7.1f MB/s (target >= 200)\n", mb / lines);
+  std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s\n", parse, mb / parse);
+  std::printf("bzip2 alone, reused out   %7.3f s\n", bzipReused);
+  std::printf("bzip2 alone               %7.3f s\n", bzip);
+  std::printf("DecompressStream          %7.3f s  ratio %.2f\n", unwrap, unwrap / bzip);
+  std::printf("compressed load (whole)   %7.3f s  ratio %.2f (target <= 1.3)\n", load, load / bzip);
+  benchmark::Shutdown();
+  return 0;
+}
