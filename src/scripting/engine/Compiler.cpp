@@ -697,7 +697,9 @@ class Compiler {
         op == Tok::SlashAssign) {
       const Pos opPos = tok_.pos;
       Next();
+      const int callsBefore = impureCalls_;
       NodeP value = ParseExpression();
+      const bool pure = impureCalls_ == callsBefore;
       if (auto* si = dynamic_cast<StrIndexNode*>(target.get())) {
         if (op != Tok::Assign) Fail(Doc("operador no admitido sobre un carácter"), opPos);
         if (!si->str->IsLValue()) Fail(Doc("no se puede asignar a esta expresión"), at);
@@ -710,7 +712,7 @@ class Compiler {
         return s;
       }
       CheckWritable(*target, at);
-      if (op == Tok::Assign) return MakeAssign(std::move(target), std::move(value), opPos);
+      if (op == Tok::Assign) return MakeAssign(std::move(target), std::move(value), opPos, pure);
       return MakeCompound(op, std::move(target), std::move(value), opPos);
     }
     if (dynamic_cast<ScriptCall*>(target.get()) || dynamic_cast<NativeCall*>(target.get()) ||
@@ -733,6 +735,18 @@ class Compiler {
     return a->VarSlot(ba, sa) && b->VarSlot(bb, sb) && ba == bb && sa == sb;
   }
 
+  // x + e where x is the target itself (an Integer or Float addition).
+  static bool IsAddToSelf(const Node& target, const Node& value) {
+    if (auto* b = dynamic_cast<const IntBin<Op::Add>*>(&value)) return SameVar(b->l.get(), &target);
+    if (auto* b = dynamic_cast<const FloatBin<Op::Add>*>(&value))
+      return b->l->type == target.type && SameVar(b->l.get(), &target);
+    return false;
+  }
+  static NodeP TakeAddend(Node& value) {
+    if (auto* b = dynamic_cast<IntBin<Op::Add>*>(&value)) return std::move(b->r);
+    return std::move(dynamic_cast<FloatBin<Op::Add>*>(&value)->r);
+  }
+
   // Where a plain Integer or Float variable lives, for the direct assignments.
   static bool LocalOrGlobal(const Node* n, Base& base, int& slot) {
     int b;
@@ -741,7 +755,7 @@ class Compiler {
     return base == Base::Local || base == Base::Global;
   }
 
-  StmtP MakeAssign(NodeP target, NodeP value, Pos pos) {
+  StmtP MakeAssign(NodeP target, NodeP value, Pos pos, bool pure = false) {
     const Type* t = target->type;
     CheckAssignable(t, *value, value->pos);
     StmtP s;
@@ -749,7 +763,16 @@ class Compiler {
       case TypeKind::Integer: {
         Base base;
         int slot;
-        if (LocalOrGlobal(target.get(), base, slot)) {
+        if (LocalOrGlobal(target.get(), base, slot) && pure && IsAddToSelf(*target, *value)) {
+          NodeP rest = TakeAddend(*value);
+          if (base == Base::Local) {
+            auto a = std::make_unique<AddToIntVar<Base::Local>>();
+            a->slot = slot, a->value = std::move(rest), s = std::move(a);
+          } else {
+            auto a = std::make_unique<AddToIntVar<Base::Global>>();
+            a->slot = slot, a->value = std::move(rest), s = std::move(a);
+          }
+        } else if (LocalOrGlobal(target.get(), base, slot)) {
           if (base == Base::Local) {
             auto a = std::make_unique<AssignIntVar<Base::Local>>();
             a->slot = slot, a->value = std::move(value), s = std::move(a);
@@ -765,7 +788,16 @@ class Compiler {
       case TypeKind::Float: {
         Base base;
         int slot;
-        if (LocalOrGlobal(target.get(), base, slot)) {
+        if (LocalOrGlobal(target.get(), base, slot) && pure && IsAddToSelf(*target, *value)) {
+          NodeP rest = TakeAddend(*value);
+          if (base == Base::Local) {
+            auto a = std::make_unique<AddToFloatVar<Base::Local>>();
+            a->slot = slot, a->value = std::move(rest), s = std::move(a);
+          } else {
+            auto a = std::make_unique<AddToFloatVar<Base::Global>>();
+            a->slot = slot, a->value = std::move(rest), s = std::move(a);
+          }
+        } else if (LocalOrGlobal(target.get(), base, slot)) {
           if (base == Base::Local) {
             auto a = std::make_unique<AssignFloatVar<Base::Local>>();
             a->slot = slot, a->value = std::move(value), s = std::move(a);
@@ -780,7 +812,7 @@ class Compiler {
       }
       case TypeKind::String:
         // s := s + a + b appends in place.
-        if (auto* cat = dynamic_cast<ConcatNode*>(value.get()); cat && SameVar(cat->parts[0].get(), target.get())) {
+        if (auto* cat = dynamic_cast<ConcatNode*>(value.get()); pure && cat && SameVar(cat->parts[0].get(), target.get())) {
           auto a = std::make_unique<AppendStmt>();
           a->target = std::move(target);
           for (size_t k = 1; k < cat->parts.size(); ++k) a->parts.push_back(std::move(cat->parts[k]));
@@ -1132,6 +1164,7 @@ class Compiler {
 
   NodeP ParseScriptCall(Routine* r, const Token& name) {
     auto call = std::make_unique<ScriptCall>();
+    ++impureCalls_;
     call->pos = name.pos;
     call->routine = r;
     call->type = r->result;
@@ -1175,6 +1208,7 @@ class Compiler {
       const TypeKind ak = a.type->kind;
       using Pass = NativeCall::Pass;
       if (p.byRef) {
+        ++impureCalls_;
         if (!a.IsLValue() || dynamic_cast<const StrIndexNode*>(&a))
           Fail(Doc("el argumento ") + std::to_string(k + 1) + Doc(" debe ser una variable (parámetro var)"), a.pos);
         call->pass.push_back(Pass::Checked);
@@ -1475,7 +1509,33 @@ class Compiler {
     return v.i;
   }
 
+  template <Base BS>
+  NodeP VarOpK(Op op, int slot, int64_t k) {
+    switch (op) {
+      case Op::Add: return std::make_unique<IntVarOpK<BS, Op::Add>>(slot, k);
+      case Op::Sub: return std::make_unique<IntVarOpK<BS, Op::Sub>>(slot, k);
+      case Op::Mul: return std::make_unique<IntVarOpK<BS, Op::Mul>>(slot, k);
+      case Op::IntDiv: return std::make_unique<IntVarOpK<BS, Op::IntDiv>>(slot, k);
+      default: return std::make_unique<IntVarOpK<BS, Op::Mod>>(slot, k);
+    }
+  }
+  template <Base BS>
+  NodeP VarCmpK(Op op, int slot, int64_t k) {
+    switch (op) {
+      case Op::Eq: return std::make_unique<IntVarCmpK<BS, Op::Eq>>(slot, k);
+      case Op::Ne: return std::make_unique<IntVarCmpK<BS, Op::Ne>>(slot, k);
+      case Op::Lt: return std::make_unique<IntVarCmpK<BS, Op::Lt>>(slot, k);
+      case Op::Gt: return std::make_unique<IntVarCmpK<BS, Op::Gt>>(slot, k);
+      case Op::Le: return std::make_unique<IntVarCmpK<BS, Op::Le>>(slot, k);
+      default: return std::make_unique<IntVarCmpK<BS, Op::Ge>>(slot, k);
+    }
+  }
+
   NodeP ByOpK(Op op, NodeP l, int64_t k) {
+    Base base;
+    int slot;
+    if (LocalOrGlobal(l.get(), base, slot))
+      return base == Base::Local ? VarOpK<Base::Local>(op, slot, k) : VarOpK<Base::Global>(op, slot, k);
     switch (op) {
       case Op::Add: return std::make_unique<IntBinK<Op::Add>>(std::move(l), k);
       case Op::Sub: return std::make_unique<IntBinK<Op::Sub>>(std::move(l), k);
@@ -1486,6 +1546,10 @@ class Compiler {
   }
 
   NodeP ByCmpK(Op op, NodeP l, int64_t k) {
+    Base base;
+    int slot;
+    if (LocalOrGlobal(l.get(), base, slot))
+      return base == Base::Local ? VarCmpK<Base::Local>(op, slot, k) : VarCmpK<Base::Global>(op, slot, k);
     switch (op) {
       case Op::Eq: return std::make_unique<IntCmpK<Op::Eq>>(std::move(l), k);
       case Op::Ne: return std::make_unique<IntCmpK<Op::Ne>>(std::move(l), k);
@@ -1519,6 +1583,9 @@ class Compiler {
   size_t routineScope_ = 0;
   int loops_ = 0;
   int nesting_ = 0;
+  // Calls that may change script variables (script routines, var parameters): an
+  // expression without them can be folded into an in-place update of its target.
+  int impureCalls_ = 0;
   const Node* readOnlyNode_ = nullptr;
 };
 

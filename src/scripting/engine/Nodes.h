@@ -281,6 +281,36 @@ struct IntCmp final : Node {
     return Compare<int64_t, O>(a, r->I(c));
   }
 };
+// A variable and a constant: n - 1, i mod 7, n < 2 without reading through a child node.
+template <Base BS, Op O>
+struct IntVarOpK final : Node {
+  int slot;
+  int64_t k;
+  IntVarOpK(int s, int64_t b) : slot(s), k(b) { type = &kIntType; }
+  int64_t I(Ctx& c) override {
+    int64_t a;
+    if constexpr (BS == Base::Local) a = c.frame[slot].i;
+    else a = c.globals[slot].i;
+    const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(k);
+    if constexpr (O == Op::Add) return static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub) return static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul) return static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::IntDiv) return a / k;  // k is neither 0 nor -1
+    else return a % k;
+  }
+  double F(Ctx& c) override { return static_cast<double>(I(c)); }
+};
+template <Base BS, Op O>
+struct IntVarCmpK final : Node {
+  int slot;
+  int64_t k;
+  IntVarCmpK(int s, int64_t b) : slot(s), k(b) { type = &kBoolType; }
+  bool B(Ctx& c) override {
+    if constexpr (BS == Base::Local) return Compare<int64_t, O>(c.frame[slot].i, k);
+    else return Compare<int64_t, O>(c.globals[slot].i, k);
+  }
+};
+
 template <Op O>
 struct IntCmpK final : Node {
   NodeP l;
@@ -528,6 +558,29 @@ struct AssignIntVar final : Stmt {
     return Flow::Normal;
   }
 };
+// x := x + e on an Integer local or global, added in place.
+template <Base BS>
+struct AddToIntVar final : Stmt {
+  int slot;
+  NodeP value;
+  Flow Exec(Ctx& c) override {
+    const uint64_t v = static_cast<uint64_t>(value->I(c));
+    int64_t& x = BS == Base::Local ? c.frame[slot].i : c.globals[slot].i;
+    x = static_cast<int64_t>(static_cast<uint64_t>(x) + v);
+    return Flow::Normal;
+  }
+};
+template <Base BS>
+struct AddToFloatVar final : Stmt {
+  int slot;
+  NodeP value;
+  Flow Exec(Ctx& c) override {
+    const double v = value->F(c);
+    (BS == Base::Local ? c.frame[slot].f : c.globals[slot].f) += v;
+    return Flow::Normal;
+  }
+};
+
 template <Base BS>
 struct AssignFloatVar final : Stmt {
   int slot;

@@ -21,3 +21,16 @@ a[1] += 40;
 SendLn(a[1]);            // expect: 42
 Inc(i); SendLn(i);       // expect: 25
 Dec(i, 5); SendLn(i);    // expect: 20
+// The left operand is read before a call on the right changes it.
+var g: Integer := 1;
+var t: String := 'a';
+function Bump: Integer;
+begin
+  g := g + 10;
+  t := t + 'z';
+  Result := 1;
+end;
+g := g + Bump;
+SendLn(g);               // expect: 2
+t := t + IntToStr(Bump);
+SendLn(t);               // expect: a1
