@@ -33,4 +33,4 @@ end;
 g := g + Bump;
 SendLn(g);               // expect: 2
 t := t + IntToStr(Bump);
-SendLn(t);               // expect: a1
+SendLn(t);               // expect: az1
