@@ -50,6 +50,30 @@ TEST(Markup, StripMarkupRemovesEveryTag) {
   for (const auto& c : cases) EXPECT_EQ(StripMarkup(c.in), c.out) << c.in;
 }
 
+// Every tag of the table, with a well-formed argument where it takes one, is consumed by
+// drawing and measuring alike: no tag text reaches the canvas.
+TEST(Markup, EveryTagIsConsumedByDrawingAndMeasuring) {
+  for (const TMarkupTag& tag : MarkupTags) {
+    const std::string argument = tag.Id == mtColor ? "090>" : tag.Id == mtFontName ? "Courier New>" : "";
+    const std::string text = "ab" + std::string(tag.Text) + argument + "cd";
+    // A font tag is cut off before StripMarkup ever sees it (it is a split point).
+    if (tag.Id != mtFontName) {
+      EXPECT_EQ(StripMarkup(text), "abcd") << tag.Text;
+    }
+    Surface s;
+    s.l.TextOutPx(0, 0, 0, text, s.font);
+    std::string drawn;
+    for (const TCanvasCall& c : s.canvas.Calls) drawn += c.Text;
+    EXPECT_EQ(drawn, "abcd") << tag.Text;
+    // Split points cut the measurement; the others are measured with the run around them.
+    s.canvas.Measures = 0;
+    EXPECT_EQ(s.l.TextWidthPx(s.font, text, false),
+              tag.Id == mtSuperscript || tag.Id == mtSubscript ? 59 : 64)
+        << tag.Text;
+    EXPECT_EQ(s.canvas.Measures, tag.SplitPoint ? (tag.OneCharacter ? 3 : 2) : 1) << tag.Text;
+  }
+}
+
 TEST(GlaserText, WidthOfMarkedUpText) {
   const struct {
     const char* text;
