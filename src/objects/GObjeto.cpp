@@ -8,6 +8,7 @@
 #include "document/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "objects/ObjectFactory.h"
+#include "scripting/Templates.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -20,7 +21,7 @@ constexpr double kMicro = 10000.0;  // record units per cm
 constexpr int32_t kRed = 255;
 constexpr int32_t kYellow = 65535;
 
-TemplateEvaluator gTemplateEvaluator = nullptr;
+TemplateEvaluator gTemplateEvaluator = &EvaluateExpressionTemplate;
 
 int64_t ToRecordUnits(double cm) { return RoundHalfEven(cm * kMicro); }
 
