@@ -6,12 +6,14 @@ namespace vxg {
 int CmdInfo(const QStringList& args);
 int CmdSave(const QStringList& args);
 int CmdScript(const QStringList& args);
+int CmdPdf(const QStringList& args);
 
 namespace {
 const Command kCommands[] = {
     {"info", "info FILE [--calculate]        JSON summary of a document", CmdInfo},
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript},
+    {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
 };
 }  // namespace
 

@@ -1,0 +1,551 @@
+#include "viewer/PelmoraMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "document/GPagina.h"
+#include "drawing/Glaser.h"
+#include "drawing/QtTargets.h"
+#include "support/Messages.h"
+#include "viewer/AboutBox.h"
+#include "viewer/Icons.h"
+#include "viewer/Launcher.h"
+#include "viewer/Maker.h"
+#include "viewer/PrintDialog.h"
+
+namespace pel {
+namespace {
+
+constexpr double kInitialZoom = 0.95;
+constexpr double kZoomStep = 1.2;
+// 1/1.2 as the zoom-out factor has always been written.
+constexpr double kZoomOutFactor = 0.8333333333333334;
+constexpr int kFullRedrawDelayMs = 500;
+constexpr int kDropConfirmAbove = 10;
+constexpr int kWheelStep = 120;  // one notch, in eighths of a degree
+
+void (*g_firstActivationHook)(TFPelmora&) = nullptr;
+
+QToolButton* FlatButton(QWidget* parent, int width, int height) {
+  auto* b = new QToolButton(parent);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedSize(width, height);
+  b->setIconSize(QSize(16, 16));
+  return b;
+}
+
+QToolButton* ActionButton(QWidget* parent, QAction* action) {
+  QToolButton* b = FlatButton(parent, 70, 22);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setDefaultAction(action);
+  return b;
+}
+
+}  // namespace
+
+// ---- page view ----------------------------------------------------------------------
+
+QSize TPageView::ImageSizeForView() const {
+  const qreal dpr = devicePixelRatioF();
+  return QSize(std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+               std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+}
+
+bool TPageView::FitImageToView() {
+  const QSize size = ImageSizeForView();
+  if (image_.size() == size) return false;
+  image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::white);
+  return true;
+}
+
+QPointF TPageView::ToImagePixel(const QPointF& viewPoint) const { return viewPoint * devicePixelRatioF(); }
+
+void TPageView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const qreal dpr = devicePixelRatioF();
+  // One image pixel per device pixel: the image is drawn at its own size in device terms.
+  painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image_.size()) / dpr), image_);
+}
+
+// ---- window -------------------------------------------------------------------------
+
+QString TFPelmora::InitialCaption() {
+  return QStringLiteral("Pelmora de documentos de .VXG (") + QLatin1String(maker::kWebAddress) +
+         QStringLiteral(") Ver. ") + QLatin1String(maker::kVersion);
+}
+
+void TFPelmora::SetFirstActivationHook(void (*hook)(TFPelmora&)) { g_firstActivationHook = hook; }
+
+TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget* parent)
+    : QWidget(parent), launcher_(launcher), arguments_(std::move(arguments)) {
+  if (!launcher_) {
+    ownLauncher_ = std::make_unique<ProcessLauncher>();
+    launcher_ = ownLauncher_.get();
+  }
+  // FormCreate
+  BuildComponents();
+  setWindowTitle(InitialCaption());
+  setWindowIcon(Icon(ViewerIcon::Program));
+  resize(531, 206);
+  setMinimumWidth(375);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  document_ = std::make_unique<TGPagina>();
+  imagen_->FitImageToView();
+  target_ = std::make_unique<TImageTarget>(&imagen_->Image());
+  surface_ = std::make_unique<TGLaser>();
+  surface_->Create(target_.get(), document_->PageWidth(), document_->PageHeight());
+  btnZoomUp_->setChecked(true);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  qApp->installEventFilter(this);
+}
+
+TFPelmora::~TFPelmora() {
+  qApp->removeEventFilter(this);
+  // FormDestroy: the surface goes before the target it draws on, then the document.
+  surface_.reset();
+  target_.reset();
+  document_.reset();
+}
+
+void TFPelmora::BuildComponents() {
+  acAbrir_ = new QAction(Icon(ViewerIcon::Open), QStringLiteral("Abrir"), this);
+  acAbrir_->setToolTip(QStringLiteral("Abrir un documento para visualizarlo"));
+  acAcercar_ = new QAction(Icon(ViewerIcon::ZoomIn), QStringLiteral("Cerca"), this);
+  acAcercar_->setToolTip(QStringLiteral("Acercarse al documento (agrandar)"));
+  acLejos_ = new QAction(Icon(ViewerIcon::ZoomOut), QStringLiteral("Lejos"), this);
+  acLejos_->setToolTip(QStringLiteral("Aleja el documento (disminuye)"));
+  acImprime_ = new QAction(Icon(ViewerIcon::Print), QStringLiteral("Imprime"), this);
+  acImprime_->setToolTip(QStringLiteral("Envia el documento a la impresora"));
+  for (QAction* a : {acAbrir_, acAcercar_, acLejos_, acImprime_}) a->setStatusTip(a->toolTip());
+  connect(acAbrir_, &QAction::triggered, this, [this] { AcAbrirExecute(); });
+  connect(acAcercar_, &QAction::triggered, this, [this] { AcAcercarExecute(); });
+  connect(acLejos_, &QAction::triggered, this, [this] { AcLejosExecute(); });
+  connect(acImprime_, &QAction::triggered, this, [this] { AcImprimeExecute(); });
+
+  // The signature buttons' menu; the certificate actions arrive with signed documents.
+  popupFirma_ = new QMenu(this);
+  acExpFirma_ = popupFirma_->addAction(Icon(ViewerIcon::ExportCertificate),
+                                       QStringLiteral("Exporta a fichero el certificado de firma digital"));
+  firmaCheck_ = popupFirma_->addAction(Icon(ViewerIcon::ValidateCertificate),
+                                       QStringLiteral("Valida el certificado de firma utilizado"));
+
+  // Toolbar.
+  panelBotones_ = new QFrame(this);
+  panelBotones_->setFixedHeight(26);
+  panelBotones_->setFrameShape(QFrame::NoFrame);
+  auto* bar = new QHBoxLayout(panelBotones_);
+  bar->setContentsMargins(2, 2, 4, 2);
+  bar->setSpacing(1);
+  edAbrir_ = ActionButton(panelBotones_, acAbrir_);
+  QFont arial = edAbrir_->font();
+  arial.setFamily(QStringLiteral("Arial"));
+  edAbrir_->setFont(arial);
+  btnImprime_ = ActionButton(panelBotones_, acImprime_);
+  btnAcerca_ = ActionButton(panelBotones_, acAcercar_);
+  btnAleja_ = ActionButton(panelBotones_, acLejos_);
+  for (QToolButton* b : {edAbrir_, btnImprime_, btnAcerca_, btnAleja_}) bar->addWidget(b);
+  bar->addStretch(1);
+  lbVistas_ = new QLabel(QStringLiteral("Vistas:"), panelBotones_);
+  bar->addWidget(lbVistas_);
+  bar->addSpacing(3);
+  btnZoomAll_ = FlatButton(panelBotones_, 23, 22);
+  btnZoomAll_->setIcon(Icon(ViewerIcon::ViewWholePage));
+  btnZoomAll_->setToolTip(QStringLiteral("Página entera"));
+  btnZoomUp_ = FlatButton(panelBotones_, 23, 22);
+  btnZoomUp_->setIcon(Icon(ViewerIcon::ViewPageWidth));
+  btnZoomUp_->setToolTip(QStringLiteral("Ancho de página"));
+  for (QToolButton* b : {btnZoomAll_, btnZoomUp_}) {
+    // One of the two is always down, like a radio group.
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    bar->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this] { BtnZoomAllClick(); });
+  }
+
+  // Page area.
+  panelImagen_ = new QFrame(this);
+  panelImagen_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panelImagen_->setLineWidth(2);
+  auto* pageLayout = new QVBoxLayout(panelImagen_);
+  pageLayout->setContentsMargins(2, 2, 2, 2);
+  imagen_ = new TPageView(panelImagen_);
+  imagen_->setCursor(Qt::PointingHandCursor);
+  imagen_->setMouseTracking(false);
+  imagen_->installEventFilter(this);
+  pageLayout->addWidget(imagen_);
+  panelImagen_->installEventFilter(this);
+
+  btnPagMenos_ = FlatButton(panelImagen_, 63, 22);
+  btnPagMenos_->setText(QStringLiteral("- Pág."));
+  btnPagMenos_->setIcon(Icon(ViewerIcon::PagePrevious));
+  btnPagMenos_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnPagMenos_->hide();
+  connect(btnPagMenos_, &QToolButton::clicked, this, [this] { BtnPagMenosClick(); });
+  btnPagMas_ = FlatButton(panelImagen_, 63, 22);
+  btnPagMas_->setText(QStringLiteral("Pág.+"));
+  btnPagMas_->setIcon(Icon(ViewerIcon::PageNext));
+  btnPagMas_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnPagMas_->setLayoutDirection(Qt::RightToLeft);  // glyph on the right
+  btnPagMas_->hide();
+  connect(btnPagMas_, &QToolButton::clicked, this, [this] { BtnPagMasClick(); });
+
+  btnTarvex_ = FlatButton(panelImagen_, 23, 24);
+  btnTarvex_->setIcon(Icon(ViewerIcon::Program));
+  btnTarvex_->setToolTip(QStringLiteral("Acerca de..."));
+  connect(btnTarvex_, &QToolButton::clicked, this, [this] { BtnTarvexClick(); });
+  lbwww_ = new QLabel(QLatin1String(maker::kWebAddress), panelImagen_);
+  QFont lbFont = lbwww_->font();
+  lbFont.setFamily(QStringLiteral("Arial"));
+  lbwww_->setFont(lbFont);
+  lbwww_->setAttribute(Qt::WA_TranslucentBackground);
+  lbwww_->setCursor(Qt::PointingHandCursor);
+  lbwww_->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(panelBotones_);
+  layout->addWidget(panelImagen_, 1);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(kFullRedrawDelayMs);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
+}
+
+void TFPelmora::PlaceOverlayControls() {
+  const QRect area = panelImagen_->contentsRect();
+  btnPagMenos_->move(area.left() + 3, area.top() + 3);
+  btnPagMas_->move(area.right() - 3 - btnPagMas_->width() + 1, area.top() + 3);
+  btnTarvex_->move(area.right() - btnTarvex_->width() + 1, area.bottom() - btnTarvex_->height() + 1);
+  lbwww_->adjustSize();
+  lbwww_->move(btnTarvex_->x() - lbwww_->width() - 2,
+               area.bottom() - lbwww_->height() - (btnTarvex_->height() - lbwww_->height()) / 2);
+  for (QWidget* w : {static_cast<QWidget*>(btnPagMenos_), static_cast<QWidget*>(btnPagMas_),
+                     static_cast<QWidget*>(btnTarvex_), static_cast<QWidget*>(lbwww_)})
+    w->raise();
+  const int n = static_cast<int>(signatureButtons_.size());
+  for (int b = 0; b < n; ++b) signatureButtons_[b]->move(area.left() + 5, area.bottom() + 1 - 27 * (n - b));
+}
+
+// ---- activation, resize, view ------------------------------------------------------
+
+void TFPelmora::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (firstActivation_) QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFPelmora::FormActivate() {
+  if (!firstActivation_) return;
+  firstActivation_ = false;
+  if (!arguments_.isEmpty()) {
+    OpenDocument(arguments_.first());
+    for (int i = 1; i < arguments_.size(); ++i) StartInstance(arguments_[i]);
+  }
+  showMaximized();
+  QCoreApplication::processEvents();
+  ApplyView();
+  Redraw();
+  setFocus();
+  // File type registration runs here once it exists for this platform.
+  if (g_firstActivationHook) g_firstActivationHook(*this);
+}
+
+void TFPelmora::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void TFPelmora::FormResize() {
+  ApplyView();
+  Redraw();
+}
+
+void TFPelmora::ApplyView() {
+  if (imagen_->ImageSizeForView() != imagen_->Image().size()) {
+    // The old target may still paint on the old image: it goes first.
+    target_.reset();
+    imagen_->FitImageToView();
+    target_ = std::make_unique<TImageTarget>(&imagen_->Image());
+  }
+  const double w = document_->PageWidth();
+  const double h = document_->PageHeight();
+  if (btnZoomUp_->isChecked()) surface_->CreateFitWidth(target_.get(), w, h);
+  else surface_->Create(target_.get(), w, h);
+}
+
+void TFPelmora::Redraw() {
+  redrawHistory_.push_back(surface_->FastDraw);
+  {
+    // The quick redraws of a drag would only make the cursor flicker.
+    std::unique_ptr<BusyCursor> busy;
+    if (surface_->FastDraw == 0) busy = std::make_unique<BusyCursor>();
+    document_->DrawSheet(*surface_);
+  }
+  target_->Flush();
+  imagen_->update();
+}
+
+void TFPelmora::ResetView() {
+  surface_->Zoom = kInitialZoom;
+  FormResize();
+}
+
+void TFPelmora::BtnZoomAllClick() { ResetView(); }
+
+// ---- documents and pages -----------------------------------------------------------
+
+bool TFPelmora::OpenDocument(const QString& fileName) {
+  if (!document_->LoadFromFile(QFile::encodeName(fileName).toStdString())) return false;
+  UpdateCaption();
+  BuildSignatureButtons();
+  ApplyView();
+  Redraw();
+  return true;
+}
+
+void TFPelmora::UpdateCaption() {
+  const int current = document_->CurrentSheetNumber;
+  const int count = document_->SheetCount();
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(document_->FileName()))).fileName();
+  setWindowTitle(name + QStringLiteral(" - Página ") + QString::number(current) + QStringLiteral(" de ") +
+                 QString::number(count));
+  btnPagMenos_->setVisible(current > 1);
+  btnPagMas_->setVisible(current < count);
+}
+
+void TFPelmora::GoToPage(int n) {
+  n = std::max(n, 1);
+  n = std::min(n, document_->SheetCount());
+  if (n == document_->CurrentSheetNumber) return;
+  document_->SetCurrentSheet(n);
+  UpdateCaption();
+  Redraw();
+}
+
+void TFPelmora::BtnPagMasClick() { GoToPage(document_->CurrentSheetNumber + 1); }
+void TFPelmora::BtnPagMenosClick() { GoToPage(document_->CurrentSheetNumber - 1); }
+
+void TFPelmora::BuildSignatureButtons() {
+  for (QToolButton* b : signatureButtons_) delete b;
+  signatureButtons_.clear();
+  // One button per signer of a signed document is added here by the signing support.
+  PlaceOverlayControls();
+}
+
+// ---- actions ------------------------------------------------------------------------
+
+void TFPelmora::AcAbrirExecute() {
+  const QString name = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Abrir"), QString(),
+      QStringLiteral("Documentos (*.VXG *.VXGS *.vxg *.vxgs);;Todos (*)"));
+  if (!name.isEmpty()) OpenDocument(name);
+}
+
+void TFPelmora::AcAcercarExecute() {
+  surface_->Zoom *= kZoomStep;
+  Redraw();
+}
+
+void TFPelmora::AcLejosExecute() {
+  surface_->Zoom /= kZoomStep;
+  Redraw();
+}
+
+void TFPelmora::AcImprimeExecute() { PrintDocumentAsking(*document_, this); }
+
+void TFPelmora::ZoomAt(QPointF pixel, bool zoomIn) {
+  const double x0 = surface_->PaperX(pixel.x());
+  const double y0 = surface_->PaperY(pixel.y());
+  surface_->Zoom *= zoomIn ? kZoomStep : kZoomOutFactor;
+  const double x1 = surface_->PaperX(pixel.x());
+  const double y1 = surface_->PaperY(pixel.y());
+  surface_->Pan(x0 - x1, y0 - y1);
+  Redraw();
+}
+
+// ---- mouse --------------------------------------------------------------------------
+
+void TFPelmora::ImagenMouseDown(QMouseEvent* event) {
+  dragging_ = true;
+  dragMoved_ = false;
+  lastMouse_ = imagen_->ToImagePixel(event->position());
+  imagen_->setCursor(Qt::SizeAllCursor);
+}
+
+void TFPelmora::ImagenMouseMove(QMouseEvent* event) {
+  if (!dragging_) return;
+  const QPointF now = imagen_->ToImagePixel(event->position());
+  if (now == lastMouse_) return;
+  dragMoved_ = true;
+  surface_->Pan(surface_->PaperX(lastMouse_.x()) - surface_->PaperX(now.x()),
+                surface_->PaperY(lastMouse_.y()) - surface_->PaperY(now.y()));
+  timer_->stop();
+  surface_->FastDraw = 1;
+  Redraw();
+  surface_->FastDraw = 0;
+  timer_->start();
+  lastMouse_ = now;
+}
+
+void TFPelmora::TimerTimer() {
+  timer_->stop();
+  surface_->FastDraw = 0;
+  Redraw();
+}
+
+void TFPelmora::ImagenMouseUp(QMouseEvent* event) {
+  if (dragging_ && !dragMoved_) {
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) ResetView();
+    else if (event->button() == Qt::LeftButton) ZoomAt(imagen_->ToImagePixel(event->position()), true);
+  }
+  dragging_ = false;
+  imagen_->setCursor(Qt::PointingHandCursor);
+}
+
+bool TFPelmora::MouseWheelEventMessage(QWheelEvent* event) {
+  if (!isActiveWindow()) return false;
+  const QPoint local = imagen_->mapFromGlobal(event->globalPosition().toPoint());
+  const QPointF pixel = imagen_->ToImagePixel(QPointF(local));
+  // Touchpads send many small steps; a zoom step is one whole notch, and a purely
+  // sideways scroll zooms nothing.
+  wheelRemainder_ += event->angleDelta().y();
+  const QImage& image = imagen_->Image();
+  while (std::abs(wheelRemainder_) >= kWheelStep) {
+    const bool forward = wheelRemainder_ > 0;
+    wheelRemainder_ += forward ? -kWheelStep : kWheelStep;
+    if (pixel.x() > 0 && pixel.x() < image.width() && pixel.y() > 0 && pixel.y() < image.height())
+      ZoomAt(pixel, forward);
+  }
+  return true;
+}
+
+// ---- keys and drops -----------------------------------------------------------------
+
+void TFPelmora::keyPressEvent(QKeyEvent* event) {
+  const int current = document_->CurrentSheetNumber;
+  switch (event->key()) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Down: GoToPage(current + 1); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Up: GoToPage(current - 1); break;
+    case Qt::Key_Home: GoToPage(1); break;
+    case Qt::Key_End: GoToPage(document_->SheetCount()); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void TFPelmora::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFPelmora::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  event->acceptProposedAction();
+  // Opening may show boxes; let the drag source finish first.
+  QTimer::singleShot(0, this, [this, files] { OpenDroppedFiles(files); });
+}
+
+void TFPelmora::OpenDroppedFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  if (files.size() > kDropConfirmAbove) {
+    const std::string text = "Ha arrastrado " + NoTr(std::to_string(files.size())) +
+                             " archivos.\n¿seguro que quiere abrirlos todos?";
+    if (!Messages().AskOkCancel("CONFIRMACIÓN", text, true)) return;
+  }
+  OpenDocument(files.first());
+  for (int i = 1; i < files.size(); ++i) StartInstance(files[i]);
+}
+
+void TFPelmora::StartInstance(const QString& fileName) {
+  if (launcher_->Start(fileName)) return;
+  ShowWarning("Error", "El programa " + NoTr(QCoreApplication::applicationFilePath().toStdString()) +
+                           " no ha podido ser ejecutado");
+}
+
+// ---- about --------------------------------------------------------------------------
+
+void TFPelmora::BtnTarvexClick() {
+  TFAcercaDe about(this);
+  about.exec();
+}
+
+void TFPelmora::LbwwwClick() { QDesktopServices::openUrl(QUrl(MakerWebUrl())); }
+
+// ---- event routing ------------------------------------------------------------------
+
+bool TFPelmora::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    // The application-wide wheel hook: wherever the wheel turns in this window, the page
+    // zooms at the cursor.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) return MouseWheelEventMessage(static_cast<QWheelEvent*>(event));
+    return false;
+  }
+  if (watched == imagen_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: ImagenMouseDown(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::MouseMove: ImagenMouseMove(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::MouseButtonRelease: ImagenMouseUp(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::Resize:
+        if (!firstActivation_) FormResize();
+        return false;
+      default: return false;
+    }
+  }
+  if (watched == panelImagen_ && event->type() == QEvent::Resize) {
+    PlaceOverlayControls();
+    return false;
+  }
+  if (watched == lbwww_) {
+    QFont f = lbwww_->font();
+    switch (event->type()) {
+      case QEvent::Enter:
+        f.setBold(true);
+        f.setUnderline(true);
+        lbwww_->setFont(f);
+        PlaceOverlayControls();
+        return false;
+      case QEvent::Leave:
+        f.setBold(false);
+        f.setUnderline(false);
+        lbwww_->setFont(f);
+        PlaceOverlayControls();
+        return false;
+      case QEvent::MouseButtonRelease: LbwwwClick(); return true;
+      default: return false;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace pel

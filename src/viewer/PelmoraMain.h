@@ -1,0 +1,172 @@
+#pragma once
+// TFPelmora, the viewer's only main window: a toolbar and a page view. It owns one
+// document, reused for every file opened, and one drawing surface bound to the page
+// image; every user action changes the current sheet or the surface's view and redraws.
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace pel {
+
+class InstanceLauncher;
+class TImageTarget;
+class TGLaser;
+class TGPagina;
+
+// The page view: shows the page image, drawn by the window at the screen's device pixel
+// ratio, so one image pixel is one device pixel.
+class TPageView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPageView(QWidget* parent) : QWidget(parent) {}
+  // The image drawn on; device pixels (logical size x devicePixelRatio).
+  QImage& Image() { return image_; }
+  const QImage& Image() const { return image_; }
+  // The view's size in device pixels (at least 1 x 1).
+  QSize ImageSizeForView() const;
+  // Makes the image as large as the view in device pixels; true when its size changed.
+  // Nothing may be painting on the image while it is replaced.
+  bool FitImageToView();
+  // Image pixel under a point of the view (logical coordinates).
+  QPointF ToImagePixel(const QPointF& viewPoint) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+};
+
+class TFPelmora : public QWidget {
+  Q_OBJECT
+ public:
+  // `arguments` are the command line's file names (the program name excluded): the first
+  // opens here at the first activation, each further one in a new instance started by
+  // `launcher` (null: this program, detached). The launcher is a reference, not owned.
+  explicit TFPelmora(QStringList arguments = {}, InstanceLauncher* launcher = nullptr,
+                     QWidget* parent = nullptr);
+  ~TFPelmora() override;
+
+  // Loads `fileName` (UTF-8 path) into the document and shows its first sheet. A failed
+  // load leaves the previous document shown. True when the file was loaded.
+  bool OpenDocument(const QString& fileName);
+  void UpdateCaption();
+  // Re-binds the surface to the page image in the chosen view; undoes the pan.
+  void ApplyView();
+  // Draws the current sheet on the page image and shows it.
+  void Redraw();
+  // Zooms in (1.2 times) or out about an image pixel, keeping the page point under it.
+  void ZoomAt(QPointF pixel, bool zoomIn);
+  // Shows sheet n, clamped to 1..SheetCount; nothing happens when it is already shown.
+  void GoToPage(int n);
+  // Opens `files` as a drop would: more than 10 ask first; the first opens here, each
+  // further one in a new instance.
+  void OpenDroppedFiles(const QStringList& files);
+
+  // The window's parts, for the program and its tests.
+  TGPagina& Document() { return *document_; }
+  TGLaser& Surface() { return *surface_; }
+  TPageView* Imagen() const { return imagen_; }
+  QToolButton* BtnPagMas() const { return btnPagMas_; }
+  QToolButton* BtnPagMenos() const { return btnPagMenos_; }
+  QToolButton* BtnZoomAll() const { return btnZoomAll_; }
+  QToolButton* BtnZoomUp() const { return btnZoomUp_; }
+  QToolButton* BtnTarvex() const { return btnTarvex_; }
+  QLabel* Lbwww() const { return lbwww_; }
+  QAction* AcAbrir() const { return acAbrir_; }
+  QAction* AcAcercar() const { return acAcercar_; }
+  QAction* AcLejos() const { return acLejos_; }
+  QAction* AcImprime() const { return acImprime_; }
+  QTimer* Timer() const { return timer_; }
+  // The FastDraw value of every redraw so far, oldest first (a window's own history, for
+  // tests and diagnostics; it is short-lived and small).
+  const std::vector<int>& RedrawHistory() const { return redrawHistory_; }
+  bool FirstActivationPending() const { return firstActivation_; }
+
+  // The caption before any document is opened.
+  static QString InitialCaption();
+  // Runs once per window at its first activation, after the command line's files are open
+  // (file type registration). Null: nothing.
+  static void SetFirstActivationHook(void (*hook)(TFPelmora&));
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void PlaceOverlayControls();
+  void FormActivate();
+  void FormResize();
+  void AcAbrirExecute();
+  void AcAcercarExecute();
+  void AcLejosExecute();
+  void AcImprimeExecute();
+  void BtnPagMasClick();
+  void BtnPagMenosClick();
+  void BtnZoomAllClick();
+  void ImagenMouseDown(QMouseEvent* event);
+  void ImagenMouseMove(QMouseEvent* event);
+  void ImagenMouseUp(QMouseEvent* event);
+  void TimerTimer();
+  bool MouseWheelEventMessage(QWheelEvent* event);
+  void BtnTarvexClick();
+  void LbwwwClick();
+  void BuildSignatureButtons();
+  void StartInstance(const QString& fileName);
+  void ResetView();
+
+  std::unique_ptr<TGPagina> document_;
+  std::unique_ptr<TImageTarget> target_;
+  std::unique_ptr<TGLaser> surface_;
+  std::unique_ptr<InstanceLauncher> ownLauncher_;
+  InstanceLauncher* launcher_;
+  QStringList arguments_;
+
+  bool firstActivation_ = true;
+  bool dragging_ = false;
+  bool dragMoved_ = false;
+  QPointF lastMouse_;  // image pixels
+  int wheelRemainder_ = 0;
+  std::vector<QToolButton*> signatureButtons_;
+  std::vector<int> redrawHistory_;
+
+  QFrame* panelBotones_ = nullptr;
+  QToolButton* edAbrir_ = nullptr;
+  QToolButton* btnImprime_ = nullptr;
+  QToolButton* btnAcerca_ = nullptr;
+  QToolButton* btnAleja_ = nullptr;
+  QLabel* lbVistas_ = nullptr;
+  QToolButton* btnZoomAll_ = nullptr;
+  QToolButton* btnZoomUp_ = nullptr;
+  QFrame* panelImagen_ = nullptr;
+  TPageView* imagen_ = nullptr;
+  QToolButton* btnPagMenos_ = nullptr;
+  QToolButton* btnPagMas_ = nullptr;
+  QToolButton* btnTarvex_ = nullptr;
+  QLabel* lbwww_ = nullptr;
+  QAction* acAbrir_ = nullptr;
+  QAction* acAcercar_ = nullptr;
+  QAction* acLejos_ = nullptr;
+  QAction* acImprime_ = nullptr;
+  QMenu* popupFirma_ = nullptr;
+  QAction* acExpFirma_ = nullptr;
+  QAction* firmaCheck_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace pel

@@ -1,0 +1,126 @@
+#include "viewer/PrintJob.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "document/GPagina.h"
+#include "drawing/Glaser.h"
+#include "drawing/QtTargets.h"
+#include "support/Errors.h"
+#include "support/Messages.h"
+
+namespace pel {
+namespace {
+
+constexpr int kMaxTitleLength = 255;
+
+[[noreturn]] void PrinterProblem(const std::string& reason) {
+  throw EVXException(std::string(kPrinterProblem) + "\n\n" + reason);
+}
+
+// Gives the document back the sheet it showed, whatever happens to the job.
+class CurrentSheetKeeper {
+ public:
+  explicit CurrentSheetKeeper(TGPagina& document) : document_(document), number_(document.CurrentSheetNumber) {}
+  ~CurrentSheetKeeper() { document_.SetCurrentSheet(number_); }
+  CurrentSheetKeeper(const CurrentSheetKeeper&) = delete;
+  CurrentSheetKeeper& operator=(const CurrentSheetKeeper&) = delete;
+
+ private:
+  TGPagina& document_;
+  int number_;
+};
+
+}  // namespace
+
+bool PrinterIsLandscape(const QPrinter& printer) {
+  const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+  if (page.width() <= 0 || page.height() <= 0) return false;
+  return page.height() < page.width();
+}
+
+void PreparePrinter(TGPagina& document, QPrinter& printer) {
+  for (int i = 0; i < document.SheetCount(); ++i) document.Sheet(i)->SortObjects();
+  const bool documentLandscape = document.PageWidth() > document.PageHeight();
+  if (PrinterIsLandscape(printer) == documentLandscape) return;
+  // Turning the paper: whichever way it stood, it now stands the way the document does.
+  printer.setPageOrientation(PrinterIsLandscape(printer) ? QPageLayout::Portrait : QPageLayout::Landscape);
+}
+
+QString JobTitleFor(const QString& fileName) {
+  const QString title = fileName.isEmpty() ? QStringLiteral("Documento VXG sin nombre") : fileName;
+  return title.left(kMaxTitleLength).trimmed();
+}
+
+QString JobTitle(const TGPagina& document) {
+  return JobTitleFor(QFile::decodeName(QByteArray::fromStdString(document.FileName())));
+}
+
+void CheckPrinter(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    // With no queue installed QPrinter falls back to PDF without a file: the job would
+    // vanish and the user would believe it printed.
+    if (printer.outputFileName().isEmpty()) PrinterProblem("No hay ninguna impresora instalada.");
+    return;
+  }
+  const QString name = printer.printerName();
+  if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())
+    PrinterProblem("La impresora \"" + NoTr(name.toStdString()) + "\" no está disponible.");
+}
+
+void PrintSheets(TGPagina& document, QPrinter& printer, SheetRange range) {
+  CheckPrinter(printer);
+  document.CurrentSheet();  // a document never loaded still prints its one empty sheet
+  const int count = document.SheetCount();
+  const int first = std::clamp(range.first, 1, count);
+  const int last = std::clamp(range.last, 1, count);
+
+  TPrinterTarget target(&printer);
+  TGLaser surface;
+  surface.Create(&target, document.PageWidth(), document.PageHeight());
+  try {
+    target.BeginDoc(JobTitle(document).toStdString());
+  } catch (const std::exception& e) {
+    PrinterProblem(e.what());
+  }
+
+  CurrentSheetKeeper keeper(document);
+  bool pageFailed = false;
+  for (int n = first; n <= last; ++n) {
+    if (n > first && !target.NewPage()) {
+      pageFailed = true;
+      break;
+    }
+    document.SetCurrentSheet(n);
+    BusyCursor busy;
+    document.DrawSheet(surface);
+  }
+  target.EndDoc();
+  if (pageFailed || printer.printerState() == QPrinter::Error)
+    PrinterProblem("El trabajo de impresión no se ha podido completar.");
+}
+
+bool PrintAllSheets(TGPagina& document, QPrinter& printer) {
+  PreparePrinter(document, printer);
+  try {
+    PrintSheets(document, printer, {1, std::max(1, document.SheetCount())});
+    return true;
+  } catch (const std::exception& e) {
+    ShowWarning("", NoTr(e.what()));
+    return false;
+  }
+}
+
+std::unique_ptr<QPrinter> CreateSystemPrinter() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (!info.isNull()) return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  // Some systems name no default; the first queue is the one a user would expect.
+  const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+  if (!all.isEmpty()) return std::make_unique<QPrinter>(all.first(), QPrinter::HighResolution);
+  return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+}  // namespace pel

@@ -1,0 +1,67 @@
+#include "viewer/ViewerApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <cstdio>
+#include <cstdlib>
+
+#include "document/GPagina.h"
+#include "drawing/QtLocale.h"
+#include "drawing/QtTargets.h"
+#include "support/Messages.h"
+#include "viewer/PelmoraMain.h"
+#include "viewer/PrintJob.h"
+#include "viewer/QtMessages.h"
+
+namespace pel {
+
+int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter) {
+  TGPagina document;
+  int completed = 0;
+  for (const QString& file : files) {
+    if (!document.LoadFromFile(QFile::encodeName(file).toStdString())) continue;
+    std::unique_ptr<QPrinter> printer = makePrinter ? makePrinter() : CreateSystemPrinter();
+    if (PrintAllSheets(document, *printer)) ++completed;
+  }
+  return completed;
+}
+
+int PelmoraMain(int argc, char** argv) {
+  // Without a display Qt could not even start; the print mode still must work there.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool anyDisplay = (display && *display) || (wayland && *wayland);
+  if (!anyDisplay && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Pelmora"));
+  LoadUserLocaleFromSystem();
+  InstallQtDrawing();
+
+  // A message box needs someone to answer it; with nobody there, messages go to stderr.
+  const bool interactive = HasInteractiveDisplay();
+  QtMessageService boxes;
+  StderrMessages console;
+  SetMessageService(interactive ? static_cast<MessageService*>(&boxes) : &console);
+  if (interactive) InstallBusyCursorHooks();
+
+  const QStringList args = QApplication::arguments().mid(1);
+  if (!args.isEmpty() && args.first() == QLatin1String("/p")) {
+    RunPrintMode(args.mid(1));
+    return 0;
+  }
+
+  if (!interactive) {
+    std::fprintf(stderr,
+                 "pelmora: no hay pantalla donde mostrar el visor. Para imprimir sin ventana: "
+                 "pelmora /p FICHERO...\n");
+    return 1;
+  }
+  TFPelmora window(args);
+  boxes.SetParent(&window);
+  window.show();
+  return app.exec();
+}
+
+}  // namespace pel

@@ -1,0 +1,24 @@
+#pragma once
+// The program's start: silent printing with "/p", or the viewer window.
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+namespace pel {
+
+// Makes the printer of one job.
+using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+
+// The print mode: every file is loaded into one reused document and printed, all sheets,
+// without a dialog, each as its own job on a printer from `makePrinter` (the system's
+// default queue when empty). Problems are shown and the next file follows. Returns the
+// number of jobs completed.
+int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter = {});
+
+// The whole program: `argv` as main receives it. Exit code 0 in the print mode whatever
+// happened; the viewer's exit code otherwise.
+int PelmoraMain(int argc, char** argv);
+
+}  // namespace pel
