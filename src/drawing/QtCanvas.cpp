@@ -110,6 +110,11 @@ QtCanvas::FontEntry& QtCanvas::currentFont(bool forDrawing) {
   }
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
+    // Every zoom level brings its own drawing sizes; start afresh rather than keep them all.
+    if (fonts_.size() >= 512) {
+      fonts_.clear();
+      lastFont_ = nullptr;
+    }
     auto entry = std::make_unique<FontEntry>();
     QFont f;
     QStringList families;
