@@ -2,6 +2,8 @@
 // functions, per-engine library state, stop requests and the template evaluator's usage.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
 #include <thread>
 
@@ -361,6 +363,49 @@ TEST(RunControl, ArraysAreBoundByTheMemoryLimit) {
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_NE(r.messages[0].find("[line: 2, column: 1]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pel::script
+
+namespace pel::script {
+namespace {
+
+// A host thread with a small stack still gets a message, not a crash, when a script
+// recurses deeper than that stack allows under a generous recursion limit.
+TEST(RunControl, DeepRecursionOnASmallStackEndsWithAMessage) {
+  struct Job {
+    std::string message;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    ScriptEngine e;
+    e.SetRecursionLimit(1000000);
+    e.SetProgram("function Down(n: Integer): Integer;\nbegin\n  Result := 1 + Down(n + 1);\nend;\nDown(0);");
+    e.Execute();
+    if (!e.Messages().empty()) j->message = e.Messages()[0].text;
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_NE(job.message.find("la pila se agot"), std::string::npos) << job.message;
+  EXPECT_NE(job.message.find("[line: 3, column: 17]"), std::string::npos) << job.message;
+}
+
+TEST(Compiling, OverlongOperatorChainsAreRefused) {
+  std::string program = "var x: Integer := 1;\nSendLn(x";
+  for (int k = 0; k < 5000; ++k) program += " + x";
+  program += ");";
+  ScriptEngine e;
+  e.SetProgram(program);
+  EXPECT_FALSE(e.Compile());
+  ASSERT_EQ(e.Messages().size(), 1u);
+  EXPECT_NE(e.Messages()[0].text.find("demasiado larga"), std::string::npos);
 }
 
 }  // namespace

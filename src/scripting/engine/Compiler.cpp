@@ -1,6 +1,10 @@
 // The compiler: a recursive-descent parser that type-checks as it goes and builds the
 // typed node tree directly. Names are resolved to frame slots here, so running a program
 // never looks a name up. Each parse function carries its grammar rule.
+#include <pthread.h>
+
+#include <algorithm>
+
 #include <unordered_map>
 
 #include "scripting/engine/Nodes.h"
@@ -19,6 +23,7 @@ struct ProgramImpl {
 namespace {
 
 constexpr int kMaxNesting = 200;  // expression and statement nesting the parser accepts
+constexpr int kMaxExpressionDepth = 2000;  // operator chains
 
 struct Symbol {
   enum class K { Var, Const, Routine, TypeName } k = K::Var;
@@ -1420,6 +1425,15 @@ class Compiler {
   }
 
   NodeP MakeBinary(Op op, NodeP l, NodeP r, Pos at) {
+    // Long chains (a + b + c + ...) nest to the left; keep them shallow enough to run.
+    const int depth = std::max(l->depth, r->depth) + 1;
+    if (depth > kMaxExpressionDepth) Fail(Doc("expresión demasiado larga"), at);
+    NodeP made = MakeBinaryNode(op, std::move(l), std::move(r), at);
+    made->depth = std::max(made->depth, depth);
+    return made;
+  }
+
+  NodeP MakeBinaryNode(Op op, NodeP l, NodeP r, Pos at) {
     const TypeKind lk = l->type->kind, rk = r->type->kind;
     const bool constOperands = l->isConst && r->isConst;
     const bool cmp = op >= Op::Eq;
@@ -1619,6 +1633,22 @@ void Program::Run(ScriptEngine& engine, std::vector<Message>& messages) {
   for (size_t k = 0; k < globals.size(); ++k) InitValue(globals[k], impl->globalTypes[k]);
   c.globals = globals.data();
   c.maxDepth = engine.RecursionLimit();
+  {
+    // Leave 256 KB of the thread's stack for native functions and the host.
+    const char here = 0;
+    pthread_attr_t attr;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &low, &size);
+      pthread_attr_destroy(&attr);
+    }
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+    uintptr_t floor = reinterpret_cast<uintptr_t>(low) + std::min<size_t>(256u << 10, size / 4);
+    // Unknown stack: assume a small one (256 KB below here).
+    if (!low || floor >= at) floor = at > (256u << 10) ? at - (256u << 10) : 0;
+    c.stackFloor = reinterpret_cast<const char*>(floor);
+  }
   c.memLimit = engine.MemoryLimit();
   c.budget = 256;
   c.timeoutSeconds = engine.Timeout();

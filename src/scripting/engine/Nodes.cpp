@@ -149,8 +149,13 @@ Flow CaseStmt::Exec(Ctx& c) {
 
 Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
   Tick(c, pos);
+  const char probe = 0;
   if (c.depth >= c.maxDepth)
     throw RunError{Doc("demasiadas llamadas anidadas: más de ") + std::to_string(c.maxDepth) +
+                       Doc(" niveles de recursión en \"") + routine->name + "\"",
+                   pos};
+  if (&probe < c.stackFloor)
+    throw RunError{Doc("demasiadas llamadas anidadas: la pila se agotó tras ") + std::to_string(c.depth) +
                        Doc(" niveles de recursión en \"") + routine->name + "\"",
                    pos};
   const Routine& r = *routine;

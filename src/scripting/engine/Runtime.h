@@ -95,6 +95,9 @@ struct Ctx {
   double timeoutSeconds = 0;
   size_t memLimit = 0;
   const Pos* lastPos = nullptr;
+  // The machine stack may not grow below this address (a guard for hosts whose thread
+  // stack is smaller than the recursion limit assumes).
+  const char* stackFloor = nullptr;
   ValueStack stack;
 
   // Checks the stop request, the deadline and, when not blocking, lets the host idle.
@@ -132,6 +135,7 @@ struct Node {
   Pos pos;
   const Type* type = &kVoidType;
   bool isConst = false;  // a literal or an operation on literals (folded by the compiler)
+  int depth = 0;         // operator nesting below this node (the compiler bounds it)
 
   virtual ~Node() = default;
   virtual int64_t I(Ctx& c);
