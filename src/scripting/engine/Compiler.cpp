@@ -697,6 +697,7 @@ class Compiler {
       return MakeAssign(VarNodeFor(*Lookup("RESULT"), at), std::move(value), at);
     }
     NodeP target = ParseDesignator();
+    const bool targetReadOnly = readOnlyNode_ == target.get();
     const Tok op = tok_.kind;
     if (op == Tok::Assign || op == Tok::PlusAssign || op == Tok::MinusAssign || op == Tok::StarAssign ||
         op == Tok::SlashAssign) {
@@ -716,7 +717,7 @@ class Compiler {
         s->value = std::move(value);
         return s;
       }
-      CheckWritable(*target, at);
+      CheckWritable(*target, at, targetReadOnly);
       if (op == Tok::Assign) return MakeAssign(std::move(target), std::move(value), opPos, pure);
       return MakeCompound(op, std::move(target), std::move(value), opPos);
     }
@@ -730,9 +731,9 @@ class Compiler {
     Unexpected("\":=\"");
   }
 
-  void CheckWritable(Node& target, Pos at) {
+  void CheckWritable(Node& target, Pos at, bool readOnly) {
     if (!target.IsLValue()) Fail(Doc("no se puede asignar a esta expresión"), at);
-    if (readOnlyNode_ == &target) Fail(Doc("no se puede asignar a un parámetro constante"), at);
+    if (readOnly) Fail(Doc("no se puede asignar a un parámetro constante"), at);
   }
 
   static bool SameVar(const Node* a, const Node* b) {
