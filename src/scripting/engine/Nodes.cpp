@@ -147,18 +147,60 @@ Flow CaseStmt::Exec(Ctx& c) {
 
 // ---- script calls ---------------------------------------------------------------------
 
+namespace {
+
+[[noreturn, gnu::noinline]] void TooDeep(const Ctx& c, const Routine& r, const Pos& pos, bool stack) {
+  if (!stack)
+    throw RunError{Doc("demasiadas llamadas anidadas: más de ") + std::to_string(c.maxDepth) +
+                       Doc(" niveles de recursión en \"") + r.name + "\"",
+                   pos};
+  throw RunError{Doc("demasiadas llamadas anidadas: la pila se agotó tras ") + std::to_string(c.depth) +
+                     Doc(" niveles de recursión en \"") + r.name + "\"",
+                 pos};
+}
+
+// The argument kinds that need more than a register: strings, arrays, variants, references.
+[[gnu::noinline]] void PassSlow(Ctx& c, const Routine& r, size_t k, Node& arg, Value& slot) {
+  switch (r.pass[k]) {
+    case Routine::Pass::Str: {
+      std::string v = arg.S(c);
+      slot.kind = Kind::String;
+      slot.s = std::move(v);
+      break;
+    }
+    case Routine::Pass::Ref: {
+      std::shared_ptr<ArrayData> pin;
+      Value* p = arg.Ref(c, &pin);
+      slot.kind = Kind::Void;
+      slot.i = reinterpret_cast<intptr_t>(p);
+      slot.a = std::move(pin);
+      break;
+    }
+    case Routine::Pass::Array: {
+      const Type* t = r.paramTypes[k];
+      Value v;
+      arg.V(c, v);
+      if (SameType(arg.type, t)) AssignValue(slot, v, t);
+      else StoreConverted(slot, v, t, arg.pos);
+      break;
+    }
+    default: {
+      Value v;
+      arg.V(c, v);
+      slot = std::move(v);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
   Tick(c, pos);
-  const char probe = 0;
-  if (c.depth >= c.maxDepth)
-    throw RunError{Doc("demasiadas llamadas anidadas: más de ") + std::to_string(c.maxDepth) +
-                       Doc(" niveles de recursión en \"") + routine->name + "\"",
-                   pos};
-  if (&probe < c.stackFloor)
-    throw RunError{Doc("demasiadas llamadas anidadas: la pila se agotó tras ") + std::to_string(c.depth) +
-                       Doc(" niveles de recursión en \"") + routine->name + "\"",
-                   pos};
   const Routine& r = *routine;
+  const char probe = 0;
+  if (c.depth >= c.maxDepth) TooDeep(c, r, pos, false);
+  if (&probe < c.stackFloor) TooDeep(c, r, pos, true);
   Value* f = c.stack.Push(r.slotTypes.size(), mark);
   const size_t n = args.size();
   for (size_t k = 0; k < n; ++k) {
@@ -167,29 +209,7 @@ Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
       case Routine::Pass::Int: { const int64_t v = args[k]->I(c); slot.kind = Kind::Integer; slot.i = v; break; }
       case Routine::Pass::Float: { const double v = args[k]->F(c); slot.kind = Kind::Float; slot.f = v; break; }
       case Routine::Pass::Bool: { const bool v = args[k]->B(c); slot.kind = Kind::Boolean; slot.b = v; break; }
-      case Routine::Pass::Str: { std::string v = args[k]->S(c); slot.kind = Kind::String; slot.s = std::move(v); break; }
-      case Routine::Pass::Ref: {
-        std::shared_ptr<ArrayData> pin;
-        Value* p = args[k]->Ref(c, &pin);
-        slot.kind = Kind::Void;
-        slot.i = reinterpret_cast<intptr_t>(p);
-        slot.a = std::move(pin);
-        break;
-      }
-      case Routine::Pass::Array: {
-        const Type* t = r.paramTypes[k];
-        Value v;
-        args[k]->V(c, v);
-        if (SameType(args[k]->type, t)) AssignValue(slot, v, t);
-        else StoreConverted(slot, v, t, args[k]->pos);
-        break;
-      }
-      case Routine::Pass::Variant: {
-        Value v;
-        args[k]->V(c, v);
-        slot = std::move(v);
-        break;
-      }
+      default: PassSlow(c, r, k, *args[k], slot); break;
     }
   }
   for (size_t k = n; k < r.slotTypes.size(); ++k) {
