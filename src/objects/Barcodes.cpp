@@ -59,20 +59,35 @@ std::string UpcPattern(const std::string& digits) {
 }
 
 TQrMatrix QrMatrix(const std::string& data) {
-  const std::string utf8 = Cp1252ToUtf8(data);
   struct Free {
     void operator()(QRcode* code) const { QRcode_free(code); }
   };
+  struct FreeInput {
+    void operator()(QRinput* input) const { QRinput_free(input); }
+  };
+  // Readers disagree on how to read bytes above 0x7F in a symbol that does not say (the
+  // standard says ISO-8859-1, many guess Shift JIS), so such texts go as UTF-8 behind the
+  // ECI designator that announces it. Plain ASCII texts keep the automatic choice of
+  // numeric, alphanumeric and byte segments.
+  const bool ascii = std::none_of(data.begin(), data.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || c == '\0';
+  });
   std::unique_ptr<QRcode, Free> code;
-  if (utf8.find('\0') == std::string::npos) {
-    code.reset(QRcode_encodeString(utf8.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
+  size_t bytes = data.size();
+  if (ascii) {
+    code.reset(QRcode_encodeString(data.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
   } else {
-    // Text with NUL bytes cannot go through the string encoder; it is all bytes anyway.
-    code.reset(QRcode_encodeData(static_cast<int>(utf8.size()),
-                                 reinterpret_cast<const unsigned char*>(utf8.data()), 0, QR_ECLEVEL_L));
+    constexpr unsigned kEciUtf8 = 26;
+    const std::string utf8 = Cp1252ToUtf8(data);
+    bytes = utf8.size();
+    std::unique_ptr<QRinput, FreeInput> input(QRinput_new2(0, QR_ECLEVEL_L));
+    if (input && QRinput_appendECIheader(input.get(), kEciUtf8) == 0 &&
+        QRinput_append(input.get(), QR_MODE_8, static_cast<int>(utf8.size()),
+                       reinterpret_cast<const unsigned char*>(utf8.data())) == 0)
+      code.reset(QRcode_encodeInput(input.get()));
   }
   if (!code || code->width <= 0) {
-    throw EVXException("No se puede generar el código QR: el texto (" + NoTr(std::to_string(utf8.size())) +
+    throw EVXException("No se puede generar el código QR: el texto (" + NoTr(std::to_string(bytes)) +
                        " bytes) es demasiado largo.");
   }
   TQrMatrix m;

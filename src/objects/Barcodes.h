@@ -33,9 +33,10 @@ struct TQrMatrix {
 // Modules of light margin added on each side of a QR symbol.
 constexpr int kQrQuietZone = 4;
 
-// Encodes Windows-1252 `data` (sent as UTF-8, the encoding scanners expect) with
-// error-correction level L and automatic mode selection, and adds the quiet zone. Throws
-// EVXException when the text cannot be encoded (too long for any QR version).
+// Encodes Windows-1252 `data` with error-correction level L and automatic mode selection,
+// and adds the quiet zone. Texts beyond ASCII go as UTF-8 in byte mode behind the ECI
+// designator that announces UTF-8. Throws EVXException when the text cannot be encoded
+// (too long for any QR version).
 TQrMatrix QrMatrix(const std::string& data);
 
 }  // namespace pel

@@ -171,6 +171,8 @@ TGMemo::TGMemo(int32_t alignment, double x, double y, double width, double heigh
   Barcode = false;
   VAlign = 0;
   Points = {{x, y}, {x + width, y}, {x, y + height}};
+  BoxWidth = AtLeastTenthOfCm(width);
+  BoxHeight = AtLeastTenthOfCm(height);
   SetAlignment(alignment);
   if (paragraphs) Paragraphs = *paragraphs;
 }
