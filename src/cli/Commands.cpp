@@ -6,6 +6,7 @@ namespace vxg {
 int CmdInfo(const QStringList& args);
 int CmdSave(const QStringList& args);
 int CmdScript(const QStringList& args);
+int CmdTemplate(const QStringList& args);
 int CmdPdf(const QStringList& args);
 
 namespace {
@@ -13,6 +14,7 @@ const Command kCommands[] = {
     {"info", "info FILE [--calculate]        JSON summary of a document", CmdInfo},
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript},
+    {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
 };
 }  // namespace
