@@ -95,6 +95,19 @@ void WriteRawLines(TStream& s, std::string_view text) {
   }
 }
 
+// Control bytes other than blanks and line ends: text never holds many of them, binary
+// data always does. Judged on the first 64 KB.
+bool LooksBinary(std::string_view data) {
+  data = data.substr(0, 64 * 1024);
+  size_t controls = 0;
+  for (char c : data) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) return true;
+    if (b < 32 && b != '\t' && b != '\r' && b != '\n' && b != '\f') ++controls;
+  }
+  return controls * 100 > data.size();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -380,10 +393,19 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
     if (readError) return fail(std::strerror(err));
   }
 
-  Certificates.clear();
+  if (bytes.empty()) {
+    ShowMessage("El fichero está vacío:\n" + NoTr(fileName));
+    return false;
+  }
+
+  std::vector<std::string> previousCertificates;
+  previousCertificates.swap(Certificates);
   TStream s(std::move(bytes));
   DecompressStream(s);
-  LoadFromStream(s);
+  if (!LoadFromStream(s)) {
+    Certificates.swap(previousCertificates);
+    return false;
+  }
   fileName_ = fileName;
   return true;
 }
@@ -396,12 +418,20 @@ bool TGPagina::LoadSignedContainer(TStream& s) {
 }
 
 bool TGPagina::LoadFromStream(TStream& s) {
-  Reset();
   s.SetPosition(0);
   if (PeekLine(s) != tags::Header) {
+    // The signed loader parses the content with a nested call, which starts from a reset.
     if (LoadSignedContainer(s)) return true;
     s.SetPosition(0);
+    // Text that is no document is shown as text; binary data shown that way would be a
+    // page of noise, so it is refused and the document stays as it was.
+    if (LooksBinary(s.Bytes())) {
+      ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
+      return false;
+    }
   }
+  Reset();
+  s.SetPosition(0);
 
   // Header: every line up to the first section tag that does not begin with "[".
   std::vector<std::string> headerLines;

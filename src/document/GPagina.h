@@ -129,10 +129,12 @@ class TGPagina {
 
   // Reads `fileName` (a path in the file system's encoding) whole, unwraps a compressed
   // body and parses it. False, with a message shown and the document unchanged, when the
-  // file is missing or cannot be read.
+  // file is missing, cannot be read, is empty or holds binary data that is no document.
   bool LoadFromFile(const std::string& fileName);
   // Parses an unwrapped document from position 0. Resets the document first (except the
-  // certificates). Damaged content never fails: what can be read is kept. Always true.
+  // certificates). Damaged content never fails: what can be read is kept. False only for
+  // binary data that is neither a document nor text (a message is shown and the document
+  // is left unchanged).
   bool LoadFromStream(TStream& s);
   // Writes the whole document at the stream's position. Throws EVXException when a writer
   // fails.

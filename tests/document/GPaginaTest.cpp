@@ -300,6 +300,23 @@ TEST_F(Document, FilesThatCannotBeReadLeaveTheDocumentAlone) {
                                             "\".\n\nEl error producido es:\n\nIs a directory");
   EXPECT_EQ(Recorder().beeps, 1);
 
+  // Empty files and binary data are no documents.
+  const std::string regressions = PELMORA_REGRESSIONS;
+  const struct {
+    std::string file;
+    std::string message;
+  } refused[] = {
+      {regressions + "/doc_empty.vxg", "El fichero está vacío:\n" + regressions + "/doc_empty.vxg"},
+      {regressions + "/doc_binary_junk.bin", "Los datos leídos no son un documento VXG ni un texto."},
+  };
+  doc.Certificates.push_back("der");
+  for (const auto& c : refused) {
+    Recorder().Clear();
+    EXPECT_FALSE(doc.LoadFromFile(c.file)) << c.file;
+    EXPECT_EQ(Recorder().Texts(), std::vector<std::string>{c.message}) << c.file;
+    EXPECT_EQ(doc.Certificates.size(), 1u) << c.file;
+  }
+
   EXPECT_EQ(Saved(doc), before);
   EXPECT_EQ(doc.FileName(), DataPath("doc_two_sheets.vxg"));
 }

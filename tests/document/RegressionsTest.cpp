@@ -32,7 +32,11 @@ TEST(Regressions, EveryDamagedFileLoadsAndSavesCleanly) {
   for (const std::string& file : files) {
     test::Recorder().Clear();
     TGPagina doc;
-    EXPECT_TRUE(doc.LoadFromFile(file)) << file;
+    if (!doc.LoadFromFile(file)) {
+      // Refused (empty or binary): said so, and the document is still usable.
+      EXPECT_EQ(test::Recorder().entries.size(), 1u) << file;
+      doc.CurrentSheet();
+    }
     EXPECT_GE(doc.SheetCount(), 1) << file;
     EXPECT_GT(doc.PageWidth(), 0) << file;
     EXPECT_GT(doc.PageHeight(), 0) << file;
