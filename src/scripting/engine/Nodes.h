@@ -597,9 +597,15 @@ struct AssignFloatVar final : Stmt {
 struct AppendStmt final : Stmt {
   NodeP target;
   std::vector<NodeP> parts;
+  const StrLit* lit = nullptr;  // the one part, when it is a literal
+  bool looked = false;
   Flow Exec(Ctx& c) override {
-    if (parts.size() == 1) {
-      if (auto* lit = dynamic_cast<StrLit*>(parts[0].get())) {
+    if (!looked) {
+      lit = parts.size() == 1 ? dynamic_cast<const StrLit*>(parts[0].get()) : nullptr;
+      looked = true;
+    }
+    if (lit) {
+      {
         Value* p = target->Ref(c, nullptr);
         if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
         c.CheckSize(p->s.size() + lit->v.size(), pos);
