@@ -48,11 +48,13 @@ class TGLaser {
   // Binds the surface to `target` (null: no target, the canvas and device size stay) and
   // prepares the whole-page view of a page of `pageWidth` x `pageHeight` cm. Re-binding an
   // existing surface keeps a non-zero Zoom. A page width <= 0 keeps the current page; when
-  // there is none yet an A4 page (21 x 29.7) is taken. Throws EVXException ("Problemas con
-  // la impresora seleccionada\n\n" + reason) when a printer target cannot be used.
+  // there is none yet an A4 page (21 x 29.7) is taken; a height <= 0 takes A4 proportions.
+  // A device of less than one pixel counts as one. Throws EVXException ("Problemas con la
+  // impresora seleccionada\n\n" + reason) when a printer target cannot be used.
   void Create(TDrawTarget* target, double pageWidth, double pageHeight);
   // The page-width view: the page width takes 95 % of the device width and the page top
-  // stands about 10 pixels below the top. Zoom becomes 0.95.
+  // stands about 10 pixels below the top. Zoom becomes 0.95. A printer's errors pass
+  // through unwrapped (std::exception).
   void CreateFitWidth(TDrawTarget* target, double pageWidth, double pageHeight);
 
   // Paints the desk, the page's shadow and the empty page (screen only).
