@@ -561,6 +561,7 @@ class Compiler {
     return s;
   }
 
+  // condition = expression   (of kind Boolean, or a Variant checked when it runs)
   NodeP ParseCondition() {
     NodeP c = ParseExpression();
     if (c->type->kind != TypeKind::Boolean && c->type->kind != TypeKind::Variant)
@@ -916,6 +917,8 @@ class Compiler {
     return MakeBinary(op, std::move(l), std::move(r), at);
   }
 
+  // inTest = simpleExpression "in" "[" [ inItem { "," inItem } ] "]"
+  // inItem = expression [ ".." expression ]
   // x in [a, b, c]: true when x equals one of the values.
   NodeP ParseIn(NodeP l) {
     const Pos at = tok_.pos;
@@ -1151,6 +1154,7 @@ class Compiler {
     return nullptr;
   }
 
+  // args = [ "(" [ expression { "," expression } ] ")" ]
   std::vector<NodeP> ParseArgs() {
     std::vector<NodeP> args;
     if (Accept(Tok::LParen)) {
@@ -1168,6 +1172,7 @@ class Compiler {
     Fail(Doc("número de argumentos incorrecto en la llamada a ") + Quote(name), pos);
   }
 
+  // scriptCall = ident args   (arguments checked against the routine's parameters)
   NodeP ParseScriptCall(Routine* r, const Token& name) {
     auto call = std::make_unique<ScriptCall>();
     ++impureCalls_;
@@ -1192,6 +1197,8 @@ class Compiler {
     return call;
   }
 
+  // nativeCall = ident args   (static kinds checked against the parameters' kind sets here,
+  // Variant arguments when the call runs)
   NodeP ParseNativeCall(const FunctionSpec* f, const Token& name) {
     auto call = std::make_unique<NativeCall>();
     call->pos = name.pos;
@@ -1254,6 +1261,8 @@ class Compiler {
     return call;
   }
 
+  // intrinsic = ( "Length" | "High" | "Low" | "Ord" | "Chr" | "Abs" | "Sqr" | "Send" | "SendLn"
+  //             | "SetLength" | "Inc" | "Dec" ) args
   NodeP ParseIntrinsic(Intrinsic which, const Token& name) {
     auto n = std::make_unique<IntrinsicNode>();
     n->pos = name.pos;
