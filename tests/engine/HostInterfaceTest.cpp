@@ -315,6 +315,18 @@ TEST(RunControl, AnotherThreadCanStopALoopWithoutCalls) {
   EXPECT_EQ(e.Messages()[0].line, 2);
 }
 
+TEST(RunControl, ARunReplacesTheMessagesOfTheRunBefore) {
+  ScriptEngine e;
+  e.SetGlobal("D", Value::Integer(0));
+  e.SetProgram("SendLn(10 div D);");
+  EXPECT_FALSE(e.Execute());
+  EXPECT_EQ(e.Messages().size(), 1u);
+  e.SetGlobal("D", Value::Integer(5));
+  EXPECT_TRUE(e.Execute());
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_EQ(e.Output(), "2\r\n");
+}
+
 TEST(RunControl, ExecuteClearsTheOutputAndRunsAgain) {
   ScriptEngine e;
   e.SetGlobal("N", Value::Integer(0));

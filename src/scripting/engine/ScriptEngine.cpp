@@ -148,6 +148,8 @@ bool ScriptEngine::Compile() {
 bool ScriptEngine::Execute() {
   output_.clear();
   if (!program_ && !Compile()) return false;
+  // The messages of an earlier run go; those of compiling stay.
+  std::erase_if(messages_, [](const Message& m) { return m.type == Message::Type::Runtime; });
   const size_t before = messages_.size();
   program_->Run(*this, messages_);
   // A stop request serves one run.

@@ -216,7 +216,7 @@ class ScriptEngine {
   size_t MemoryLimit() const { return memoryLimit_; }
 
   // Runs the compiled program (compiling first if that has not been done). Clears the
-  // output text; run-time messages are added to the messages. Returns true when the run
+  // output text and the run-time messages of an earlier run; this run's are added. Returns true when the run
   // ended without a message. Calling it again runs the program again from the start.
   bool Execute();
   // Ends the run in progress (or the next one) at its next call or loop iteration.
