@@ -232,22 +232,6 @@ void TGHoja::SortObjects() {
 }
 
 // ---------------------------------------------------------------------------------------
-// THeaderSection
-
-std::string THeaderSection::CopyrightText() const {
-  if (!StartsWith(CopyrightLine, tags::Copyright)) return {};
-  return CopyrightLine.substr(tags::Copyright.size());
-}
-
-bool THeaderSection::HasXmlTree() const {
-  // Until the header tree reader takes this over: an element wrapped in angle brackets.
-  size_t b = 0, e = Text.size();
-  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
-  return e - b >= 3 && Text[b] == '<' && Text[e - 1] == '>';
-}
-
-// ---------------------------------------------------------------------------------------
 // TGPagina
 
 TGPagina::TGPagina() = default;
@@ -289,6 +273,7 @@ TGHoja& TGPagina::AddSheet(int position) {
     added.SetMarginBottom(before.MarginBottom());
   }
   CurrentSheetNumber = number;
+  Copyright.NeedsRebuild = true;
   return added;
 }
 
@@ -308,6 +293,7 @@ void TGPagina::SetPageHeight(double height) { SetPageSize(pageWidth_, height); }
 void TGPagina::SetPageSize(double width, double height) {
   pageWidth_ = width;
   pageHeight_ = height;
+  Copyright.NeedsRebuild = true;
   for (auto& sheet : sheets_) sheet->SetSize(width, height);
 }
 
@@ -346,7 +332,9 @@ void TGPagina::Reset() {
   ClearReplacements();
   SwapDecimalSeparators = false;
   StretchFonts = true;
-  Header.Clear();
+  Copyright.Clear();
+  HeaderTree.Clear();
+  HeaderText.clear();
   NeedsRecalc = true;
 }
 
@@ -487,7 +475,7 @@ bool TGPagina::LoadFromStream(TStream& s) {
   SetCurrentSheet(1);  // sorts every sheet
   bool added = false;
   if (std::all_of(sheets_.begin(), sheets_.end(), [](const auto& sheet) { return sheet->IsEmpty(); }) &&
-      !Header.HasXmlTree() && !IsBlank(Header.Text))
+      !IsBlank(HeaderText))
     added = AddFallbackMemo();
   while (SheetCount() >= 2 && sheets_.back()->IsEmpty()) DeleteSheet(SheetCount() - 1);
   // Sorting is stable and the sheets are already sorted: only a new object needs a place.
@@ -497,25 +485,23 @@ bool TGPagina::LoadFromStream(TStream& s) {
 }
 
 void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
-  Header.Clear();
-  bool copyrightTaken = false;
-  std::vector<const std::string*> rest;
-  for (const std::string& line : lines) {
-    if (!copyrightTaken && StartsWith(line, tags::Copyright)) {
-      Header.CopyrightLine = line;
-      copyrightTaken = true;
-    } else {
-      rest.push_back(&line);
-    }
-  }
+  HeaderText.clear();
+  const std::vector<std::string> rest = Copyright.ExtractCopyright(lines);
   // Blank lines around the text are the empty copyright slot and line noise; dropping them
   // keeps a load and save round trip from growing the header.
   size_t b = 0, e = rest.size();
-  while (b < e && IsBlank(*rest[b])) ++b;
-  while (e > b && IsBlank(*rest[e - 1])) --e;
+  while (b < e && IsBlank(rest[b])) ++b;
+  while (e > b && IsBlank(rest[e - 1])) --e;
   for (size_t i = b; i < e; ++i) {
-    if (i > b) Header.Text += '\n';
-    Header.Text += *rest[i];
+    if (i > b) HeaderText += '\n';
+    HeaderText += rest[i];
+  }
+  // A header that is no XML stays text: it is shown (a plain text file) and saved as read.
+  try {
+    HeaderTree.ParseText(HeaderText);
+    if (!HeaderTree.IsEmpty()) HeaderText.clear();
+  } catch (const EXmlError&) {
+    HeaderTree.Clear();
   }
 }
 
@@ -550,11 +536,11 @@ bool TGPagina::AddFallbackMemo() {
   // (the text must not run to the edge of the paper, where printers cut it).
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t lf = Header.Text.find('\n'); lf != std::string::npos; lf = Header.Text.find('\n', start)) {
-    lines.push_back(Header.Text.substr(start, lf - start));
+  for (size_t lf = HeaderText.find('\n'); lf != std::string::npos; lf = HeaderText.find('\n', start)) {
+    lines.push_back(HeaderText.substr(start, lf - start));
     start = lf + 1;
   }
-  lines.push_back(Header.Text.substr(start));
+  lines.push_back(HeaderText.substr(start));
   auto memo = std::make_unique<TGMemo>(3, 1, 1, pageWidth_ - 2, pageHeight_ - 2, &lines);
   memo->SetFontName("Courier New");
   memo->AutoSize = kAutoSizeShrink;
@@ -566,8 +552,9 @@ bool TGPagina::AddFallbackMemo() {
 void TGPagina::SaveToStream(TStream& s) const {
   try {
     WriteLine(s, tags::Header);
-    WriteLine(s, Header.CopyrightLine);
-    if (!Header.Text.empty()) WriteRawLines(s, Header.Text);
+    WriteLine(s, Copyright.CopyrightLine());
+    HeaderTree.WriteToStream(s);
+    if (!HeaderText.empty()) WriteRawLines(s, HeaderText);
     WriteLine(s, tags::HeaderEnd);
     WriteLine(s, tags::PageSize);
     WriteFloat(s, pageWidth_);

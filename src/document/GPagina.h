@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document/CopyRight.h"
+#include "document/XMLArbol.h"
+
 namespace pel {
 
 class TStream;
@@ -96,25 +99,6 @@ class TGHoja {
   std::unique_ptr<TGRectangulo> signatures_[kSignatureAreas];
 };
 
-// The header section as it was read, kept verbatim so that nothing in it is lost on save.
-// The copyright block and the header tree will take these two texts over.
-struct THeaderSection {
-  // The "COPYRIGHT:" line, or empty when the document has none.
-  std::string CopyrightLine;
-  // The other header lines, joined with LF (Windows-1252). Written back line by line.
-  std::string Text;
-
-  void Clear() {
-    CopyrightLine.clear();
-    Text.clear();
-  }
-  // The copyright text (the line without its "COPYRIGHT:" prefix).
-  std::string CopyrightText() const;
-  // Whether `Text` holds the header's XML tree (as opposed to stray text of a file that is
-  // no VXG document).
-  bool HasXmlTree() const;
-};
-
 // The document. Owns its sheets and everything on them.
 class TGPagina {
  public:
@@ -195,8 +179,14 @@ class TGPagina {
   bool NeedsRecalc = true;
   // The calculation pass is running.
   bool Calculating = false;
-  // The header section (copyright line and header tree text).
-  THeaderSection Header;
+  // The copyright block of the header, drawn over every sheet.
+  TCopyRight Copyright;
+  // The XML tree of the header.
+  TXMLArbol HeaderTree;
+  // Header lines that are neither the copyright line nor a readable tree (the text of a
+  // file that is no VXG document, or XML that cannot be read), joined with LF. Written
+  // back line by line as they were read.
+  std::string HeaderText;
   // DER bytes of the signer certificates of a signed container; emptied by LoadFromFile
   // only, so that a nested LoadFromStream keeps them.
   std::vector<std::string> Certificates;
@@ -206,7 +196,8 @@ class TGPagina {
   // Unwraps and loads a signed container; false when the data is not one (it is then
   // parsed as a plain document).
   bool LoadSignedContainer(TStream& s);
-  // Takes the copyright line out of the header lines and keeps the rest.
+  // Takes the copyright line out of the header lines and reads the rest as the header
+  // tree, or keeps it as text when it is no tree.
   void ParseHeader(const std::vector<std::string>& lines);
   void ReadObjects(TStream& s);
   // Builds the page of a file that is not a VXG document from its stray header text.

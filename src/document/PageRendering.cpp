@@ -37,8 +37,11 @@ void TGPagina::DrawSheet(TGLaser& surface) {
     }
   }
 
-  // The copyright block is drawn over everything here once the header block can draw
-  // itself.
+  // The copyright block goes over everything, whatever happened to the objects.
+  try {
+    Copyright.DrawCopyright(surface);
+  } catch (...) {
+  }
 }
 
 }  // namespace pel

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "document/VXStreams.h"
+#include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
 #include "objects/GTexto.h"
@@ -32,7 +33,7 @@ constexpr ObjectTagEntry kObjectTags[] = {
     {ObjectTag::Texto, "TEXTO", "TGTexto", &Build<TGTexto>, true},
     {ObjectTag::Memo, "MEMO", "TGMemo", &Build<TGMemo>, true},
     {ObjectTag::Parabola, "PARABOLA", "TGParabola", nullptr, true},
-    {ObjectTag::Grupo, "GRUPO", "TGGrupo", nullptr, true},
+    {ObjectTag::Grupo, "GRUPO", "TGGrupo", &Build<TGGrupo>, true},
     {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},
     {ObjectTag::BitMap, "BITMAP", "TGBitMap", nullptr, true},
     {ObjectTag::Spline, "SPLINE", "TGSpline", nullptr, true},

@@ -84,9 +84,9 @@ TEST_F(Document, LoadsEverySectionOfAFullFile) {
   // A repeated key keeps one pair with the last value.
   EXPECT_EQ(doc.ReplacementKeys(), (std::vector<std::string>{"#CLIENTE#", "#LOTE#"}));
   EXPECT_EQ(doc.ReplacementValues(), (std::vector<std::string>{"Obras del Sur S.A.", "L-1"}));
-  EXPECT_EQ(doc.Header.CopyrightLine, "COPYRIGHT:Laboratorio Central [5]");
-  EXPECT_EQ(doc.Header.Text, "<informe id=\"7\" tipo=\"ensayo\"><muestra>M-1</muestra></informe>");
-  EXPECT_TRUE(doc.Header.HasXmlTree());
+  EXPECT_EQ(doc.Copyright.CopyrightLine(), "COPYRIGHT:Laboratorio Central [5]");
+  EXPECT_EQ(doc.HeaderTree.AsText(), "<informe id=\"7\" tipo=\"ensayo\"><muestra>M-1</muestra></informe>");
+  EXPECT_EQ(doc.HeaderText, "");
 
   ASSERT_EQ(doc.SheetCount(), 2);
   EXPECT_EQ(doc.CurrentSheetNumber, 1);
@@ -134,8 +134,8 @@ TEST_F(Document, WhatIsSavedReadsBackTheSame) {
   EXPECT_EQ(again.Sheet(0)->MarginExpr(), "(1,2) (20,28)");
   EXPECT_EQ(again.Sheet(1)->SignatureExpr(2), "[FIRMA.X]");
   EXPECT_EQ(again.ReplacementValues().back(), "l\xednea 1\r\nl\xednea 2");
-  EXPECT_EQ(again.Header.CopyrightLine, doc.Header.CopyrightLine);
-  EXPECT_EQ(again.Header.Text, doc.Header.Text);
+  EXPECT_EQ(again.Copyright.CopyrightLine(), doc.Copyright.CopyrightLine());
+  EXPECT_EQ(again.HeaderTree.AsText(), doc.HeaderTree.AsText());
   EXPECT_TRUE(Recorder().entries.empty());
 }
 
@@ -207,14 +207,14 @@ TEST_F(Document, HeaderWithoutDocumentContent) {
     ASSERT_EQ(doc.SheetCount(), 1) << c.name;
     EXPECT_EQ(ClassNames(*doc.Sheet(0)), c.memo ? std::vector<std::string>{"TGMemo"} : std::vector<std::string>{})
         << c.name;
-    EXPECT_EQ(doc.Header.CopyrightLine, c.copyright) << c.name;
-    EXPECT_EQ(doc.Header.Text, c.header) << c.name;
-    EXPECT_EQ(doc.Header.HasXmlTree(), c.xml) << c.name;
+    EXPECT_EQ(doc.Copyright.CopyrightLine(), c.copyright) << c.name;
+    EXPECT_EQ(c.xml ? doc.HeaderTree.AsText() : doc.HeaderText, c.header) << c.name;
+    EXPECT_EQ(!doc.HeaderTree.IsEmpty(), c.xml) << c.name;
     // Saving keeps the header as it was.
     TGPagina again;
     LoadText(again, Saved(doc));
-    EXPECT_EQ(again.Header.CopyrightLine, c.copyright) << c.name;
-    EXPECT_EQ(again.Header.Text, c.header) << c.name;
+    EXPECT_EQ(again.Copyright.CopyrightLine(), c.copyright) << c.name;
+    EXPECT_EQ(c.xml ? again.HeaderTree.AsText() : again.HeaderText, c.header) << c.name;
     EXPECT_EQ(again.Sheet(0)->ObjectCount(), c.memo ? 1 : 0) << c.name;
   }
 }
@@ -224,8 +224,8 @@ TEST_F(Document, PlainTextFileKeepsItsLinesAsHeaderText) {
   ASSERT_TRUE(doc.LoadFromFile(DataPath("doc_plain_text.txt")));
   EXPECT_EQ(doc.SheetCount(), 1);
   // Lines beginning with "[" are not part of the text.
-  EXPECT_EQ(doc.Header.Text, "Resultados del ensayo\nMuestra n\xba 12: conforme\nFin");
-  EXPECT_FALSE(doc.Header.HasXmlTree());
+  EXPECT_EQ(doc.HeaderText, "Resultados del ensayo\nMuestra n\xba 12: conforme\nFin");
+  EXPECT_TRUE(doc.HeaderTree.IsEmpty());
   EXPECT_TRUE(Recorder().entries.empty());
   // The text is shown in a fixed-pitch memo.
   ASSERT_EQ(doc.Sheet(0)->ObjectCount(), 1);
@@ -270,7 +270,7 @@ TEST_F(Document, LoadingResetsThePreviousDocument) {
   EXPECT_FALSE(doc.SwapDecimalSeparators);
   EXPECT_TRUE(doc.StretchFonts);
   EXPECT_EQ(doc.GridX, 1);
-  EXPECT_TRUE(doc.Header.CopyrightLine.empty());
+  EXPECT_TRUE(doc.Copyright.CopyrightLine().empty());
   EXPECT_EQ(doc.SheetCount(), 1);
   // The certificates belong to the file, not to the stream parser.
   EXPECT_EQ(doc.Certificates.size(), 1u);
