@@ -213,3 +213,27 @@ TEST_F(CalculationPass, DrawingRunsThePassWhenNeeded) {
 
 }  // namespace
 }  // namespace pel
+
+namespace pel {
+namespace {
+
+TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
+  for (const char sep : {'.', ','}) {
+    test::ScopedDecimalSeparator locale(sep);
+    TGLinea line(0, 0, 1, 1);
+    line.PointsExpr = "({[c.x]*2},1) ([C.W],{[C.Y]|1})";  // upper-cased, names ignore case
+    EXPECT_FALSE(line.ApplyVariables({"[C.X]", "[C.Y]", "[C.W]"}, {"1,5", "0.35", "1.5"}, true, false));
+    ASSERT_EQ(line.Points.size(), 2u) << sep;
+    EXPECT_DOUBLE_EQ(line.Points[0].X, 3) << sep;
+    EXPECT_DOUBLE_EQ(line.Points[1].X, 1.5) << sep;
+    EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.3) << sep;
+
+    TGLinea unknown(0, 0, 1, 1);
+    unknown.PointsExpr = "({[C.Z]*2},1) (2,2)";
+    unknown.ApplyVariables({"[C.X]"}, {"1"}, true, false);
+    EXPECT_DOUBLE_EQ(unknown.Points[0].X, 0) << sep;
+  }
+}
+
+}  // namespace
+}  // namespace pel
