@@ -63,7 +63,7 @@ TEST(EvaluateTemplate, PlaceholdersInBlocksAreFilledAsReals) {
   test::ScopedDecimalSeparator dot('.');
   const Case cases[] = {
       {"{[A]*2|1}", "3.0"},          // [A] = 1.5
-      {"{[B]/4}", "0.50"},           // [B] = 2 computes 2.0/4, not integer division
+      {"{[B]/4}", "0.50"},           // [B] = 2 goes in as 2.0
       {"{[E]+1|0}", "1"},            // empty value is 0.0
       {"{10-[N]|0}", "12"},          // [N] = -2
       {"{[a]*2|1}", "3.0"},          // names ignore case
@@ -75,6 +75,12 @@ TEST(EvaluateTemplate, PlaceholdersInBlocksAreFilledAsReals) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Eval(c.text, {"[A]", "[B]", "[E]", "[N]"}, {"1.5", "2", "", "-2"}), c.out) << c.text;
+}
+
+TEST(EvaluateTemplate, TextBlocksTakeQuotedValues) {
+  // The value's quote is doubled inside the script literal, so the block still compiles.
+  EXPECT_EQ(Eval("{Valor:= UpperCase('[N]')|T}", {"[N]"}, {"O'Brien"}), "O'BRIEN");
+  EXPECT_EQ(Eval("{Valor:= '[N]'+'!'|texto}", {"[N]"}, {"hola"}), "hola!");
 }
 
 TEST(EvaluateTemplate, BrokenBlocksStayAsWritten) {
