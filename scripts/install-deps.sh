@@ -13,6 +13,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zbar-tools lua5.4 poppler-utils
   cups-client
+  # a private print scheduler for the end-to-end test of silent printing
+  cups-daemon
   # metric-compatible faces for the fonts documents name (Arial, Times New Roman,
   # Courier New), plus faces with the Symbol glyphs
   fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig
