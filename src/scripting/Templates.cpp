@@ -240,9 +240,21 @@ void TemplateNames::Add(std::string name, std::string value) {
   entries_.emplace_back(std::move(name), std::move(value));
 }
 
-const std::pair<std::string, std::string>* TemplateNames::Find(std::string_view name) const {
+std::optional<size_t> TemplateNames::IndexOf(std::string_view name) const {
   const auto it = index_.find(UpperCaseCp1252(name));
-  return it == index_.end() ? nullptr : &entries_[it->second];
+  if (it == index_.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::pair<std::string, std::string>* TemplateNames::Find(std::string_view name) const {
+  const auto i = IndexOf(name);
+  return i ? &entries_[*i] : nullptr;
+}
+
+const std::string& TemplateNames::NumericValue(size_t i) const {
+  if (numeric_.size() < entries_.size()) numeric_.resize(entries_.size());
+  if (!numeric_[i]) numeric_[i] = pel::NumericValue(entries_[i].second);
+  return *numeric_[i];
 }
 
 TemplateLists TemplateLists::Build(const std::vector<std::string>& names,
@@ -361,14 +373,17 @@ bool ReplacePlaceholdersCounted(std::string& text, const TemplateNames* placehol
       std::string key = text.substr(inner, close - inner + 1);
       if (key.size() > 2 && (key[1] == '@' || key[1] == '#')) key.erase(1, 1);
       b = close + 1;
-      const auto* entry = placeholders->Find(key);
-      if (!entry || entry->second == entry->first) continue;
+      const auto index = placeholders->IndexOf(key);
+      if (!index) continue;
+      const std::string& name = placeholders->Name(*index);
+      const std::string& raw = placeholders->Value(*index);
+      if (raw == name) continue;
       // A name that keeps coming back is being brought in by the values themselves
       // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): give up on it rather than grow the text
       // for ever. Legitimate nesting brings a name back a few times at most.
       int& count = repeats[UpperCaseCp1252(key)];
       if (count >= kMaxRepeats) continue;
-      const std::string value = numeric ? NumericValue(entry->second) : entry->second;
+      const std::string& value = numeric ? placeholders->NumericValue(*index) : raw;
       if (ReplaceText(key, value, ignoreCase, kLineBreakMarker, text)) {
         changed = true;
         ++count;

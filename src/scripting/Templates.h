@@ -41,12 +41,19 @@ class TemplateNames {
   size_t Size() const { return entries_.size(); }
   const std::string& Name(size_t i) const { return entries_[i].first; }
   const std::string& Value(size_t i) const { return entries_[i].second; }
+  // Index of the first entry named `name` (ignoring case), or nothing.
+  std::optional<size_t> IndexOf(std::string_view name) const;
   // The first entry named `name` (ignoring case), or nullptr.
   const std::pair<std::string, std::string>* Find(std::string_view name) const;
+  // Entry i's value as an expression operand: numbers as reals written with "." ("2"
+  // becomes "2.0", "1,5" becomes "1.5", an empty value "0.0"); values that do not start
+  // like a number stay as they are. Worked out once per entry (not thread-safe).
+  const std::string& NumericValue(size_t i) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> entries_;
   std::unordered_map<std::string, size_t> index_;  // upper-cased name -> first entry
+  mutable std::vector<std::optional<std::string>> numeric_;
 };
 
 // The names and values of a template evaluation, split once so that many texts can be
