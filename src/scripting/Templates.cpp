@@ -296,11 +296,13 @@ bool ReplaceText(std::string_view find, std::string_view replacement, bool ignor
   if (caretStart && caretEnd) {
     // Whole lines.
     const std::string w(find.substr(1, find.size() - 2));
-    if (!w.empty()) {
-      if (text.size() == w.size() && StartsWith(text, w, ignoreCase)) {
-        text = repl;
-        replaced = true;
-      }
+    if (w.empty()) {
+      // "^^" names no line.
+    } else if (text.size() == w.size() && StartsWith(text, w, ignoreCase)) {
+      // A one-line text: the replacement's own lines are not searched again.
+      text = repl;
+      replaced = true;
+    } else {
       // The first line of a longer text has no line break before it.
       if (text.size() > w.size() && StartsWith(text, w, ignoreCase) &&
           (text[w.size()] == '\r' || text[w.size()] == '\n')) {

@@ -64,6 +64,8 @@ TEST(ReplaceText, CaretFormsWorkOnLines) {
   };
   for (const auto& c : cases) EXPECT_EQ(Replaced(c.text, c.find, "T"), c.out) << c.text << " / " << c.find;
   EXPECT_EQ(Replaced("a\r\ntotal\r\nb", "^TOTAL^", "T", true), "a\r\nT\r\nb");
+  // A whole text replaced by lines that begin with the same word is replaced once.
+  EXPECT_EQ(Replaced("Total", "^Total^", "Total<INTRO>neto"), "Total\r\nneto");
 }
 
 TEST(ReplaceText, CircularReplacementIsRefused) {
