@@ -1613,6 +1613,37 @@ class Compiler {
   const Node* readOnlyNode_ = nullptr;
 };
 
+// The lowest address the interpreter lets the machine stack reach on this thread, leaving
+// room for native functions and the host. Asking the system is slow (it reads the memory
+// map for the main thread), so each thread asks once.
+const char* StackFloor() {
+  struct Bounds {
+    uintptr_t low = 0;
+    size_t size = 0;
+    bool asked = false;
+  };
+  thread_local Bounds bounds;
+  if (!bounds.asked) {
+    bounds.asked = true;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* low = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &low, &size) == 0) {
+        bounds.low = reinterpret_cast<uintptr_t>(low);
+        bounds.size = size;
+      }
+      pthread_attr_destroy(&attr);
+    }
+  }
+  const char here = 0;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  uintptr_t floor = bounds.low + std::min<size_t>(256u << 10, bounds.size / 4);
+  // Unknown stack: assume a small one (256 KB below here).
+  if (!bounds.low || floor >= at) floor = at > (256u << 10) ? at - (256u << 10) : 0;
+  return reinterpret_cast<const char*>(floor);
+}
+
 std::string PositionText(Pos pos) {
   return " [line: " + std::to_string(pos.line) + ", column: " + std::to_string(pos.column) + "]";
 }
@@ -1643,22 +1674,7 @@ void Program::Run(ScriptEngine& engine, std::vector<Message>& messages) {
   for (size_t k = 0; k < globals.size(); ++k) InitValue(globals[k], impl->globalTypes[k]);
   c.globals = globals.data();
   c.maxDepth = engine.RecursionLimit();
-  {
-    // Leave 256 KB of the thread's stack for native functions and the host.
-    const char here = 0;
-    pthread_attr_t attr;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstack(&attr, &low, &size);
-      pthread_attr_destroy(&attr);
-    }
-    const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
-    uintptr_t floor = reinterpret_cast<uintptr_t>(low) + std::min<size_t>(256u << 10, size / 4);
-    // Unknown stack: assume a small one (256 KB below here).
-    if (!low || floor >= at) floor = at > (256u << 10) ? at - (256u << 10) : 0;
-    c.stackFloor = reinterpret_cast<const char*>(floor);
-  }
+  c.stackFloor = StackFloor();
   c.memLimit = engine.MemoryLimit();
   c.budget = 256;
   c.timeoutSeconds = engine.Timeout();
