@@ -92,7 +92,7 @@ RunResult RunWithLibraries(const std::string& text) {
 
 // ---- globals --------------------------------------------------------------------------
 
-TEST(HostGlobals, KeepTheirOrderAndComeBackWithTheScriptsValues) {
+TEST(engine_HostGlobals, KeepTheirOrderAndComeBackWithTheScriptsValues) {
   ScriptEngine e;
   e.Attach(StandardLibrary());
   EXPECT_EQ(e.SetGlobal("Precio", Value::Float(10)), 0);
@@ -124,7 +124,7 @@ TEST(HostGlobals, KeepTheirOrderAndComeBackWithTheScriptsValues) {
   EXPECT_EQ(e.FindGlobal("Nada"), nullptr);
 }
 
-TEST(HostGlobals, MayReceiveAnotherKind) {
+TEST(engine_HostGlobals, MayReceiveAnotherKind) {
   // A number variable whose global receives a text comes back as a text.
   ScriptEngine e;
   e.SetGlobal("Total", Value::Float(3));
@@ -134,7 +134,7 @@ TEST(HostGlobals, MayReceiveAnotherKind) {
   EXPECT_EQ(e.FindGlobal("Total")->s, "tres");
 }
 
-TEST(HostGlobals, UnassignedReadsAsZeroOrEmpty) {
+TEST(engine_HostGlobals, UnassignedReadsAsZeroOrEmpty) {
   ScriptEngine e;
   e.Attach(StandardLibrary());
   e.SetGlobal("V", Value());
@@ -143,7 +143,7 @@ TEST(HostGlobals, UnassignedReadsAsZeroOrEmpty) {
   EXPECT_EQ(r.output, "1\r\n[]\r\n");
 }
 
-TEST(HostGlobals, NativeFunctionsSeeCurrentValuesByIndex) {
+TEST(engine_HostGlobals, NativeFunctionsSeeCurrentValuesByIndex) {
   ScriptEngine e;
   e.Attach(TestLibrary());
   e.SetGlobal("A", Value::Float(1));
@@ -153,7 +153,7 @@ TEST(HostGlobals, NativeFunctionsSeeCurrentValuesByIndex) {
   EXPECT_EQ(r.output, "A=2\r\nB=x\r\n");
 }
 
-TEST(HostGlobals, ArraysCanBeHandedIn) {
+TEST(engine_HostGlobals, ArraysCanBeHandedIn) {
   ScriptEngine e;
   e.Attach(TestLibrary());
   e.SetGlobal("L", Value::Array({Value::Integer(1), Value::Float(2.5), Value::String("z")}));
@@ -164,7 +164,7 @@ TEST(HostGlobals, ArraysCanBeHandedIn) {
 
 // ---- the template evaluator's usage ----------------------------------------------------
 
-TEST(TemplateUsage, NumericBlockLeavesAFloatInValor) {
+TEST(engine_TemplateUsage, NumericBlockLeavesAFloatInValor) {
   ScriptEngine e;
   e.Attach(StandardLibrary());
   e.SetProgram("Valor:= 1.0*(2+3);");
@@ -178,7 +178,7 @@ TEST(TemplateUsage, NumericBlockLeavesAFloatInValor) {
   EXPECT_DOUBLE_EQ(e.FindGlobal("Valor")->f, 5.0);
 }
 
-TEST(TemplateUsage, TextBlockNeedsAnAssignmentToValor) {
+TEST(engine_TemplateUsage, TextBlockNeedsAnAssignmentToValor) {
   for (const auto& [program, expected] : std::vector<std::pair<std::string, std::string>>{
            {"Valor:= UpperCase('ab');", "AB"}, {"UpperCase('ab');", ""}}) {
     ScriptEngine e;
@@ -191,7 +191,7 @@ TEST(TemplateUsage, TextBlockNeedsAnAssignmentToValor) {
   }
 }
 
-TEST(TemplateUsage, ABrokenBlockLeavesMessages) {
+TEST(engine_TemplateUsage, ABrokenBlockLeavesMessages) {
   ScriptEngine e;
   e.Attach(StandardLibrary());
   e.SetGlobal("Valor", Value::Float(0));
@@ -204,7 +204,7 @@ TEST(TemplateUsage, ABrokenBlockLeavesMessages) {
 
 // ---- libraries ------------------------------------------------------------------------
 
-TEST(Libraries, CallsAreCaseInsensitiveAndKeepKinds) {
+TEST(engine_Libraries, CallsAreCaseInsensitiveAndKeepKinds) {
   const RunResult r = RunWithLibraries(
       "SendLn(twice(21)); SendLn(TWICE(1.25)); SendLn(KindOf(1)); SendLn(KindOf(1.5));"
       "SendLn(KindOf('s')); SendLn(KindOf(True)); SendLn(Opt(1)); SendLn(Opt(1, 'a', False));"
@@ -213,13 +213,13 @@ TEST(Libraries, CallsAreCaseInsensitiveAndKeepKinds) {
   EXPECT_EQ(r.output, "42\r\n2.5\r\nInteger\r\nFloat\r\nString\r\nBoolean\r\n1\r\n3\r\n6.5\r\n");
 }
 
-TEST(Libraries, VarParametersAreWrittenBack) {
+TEST(engine_Libraries, VarParametersAreWrittenBack) {
   const RunResult r = RunWithLibraries("var i: Integer := 1; Bump(i); SendLn(i); var a: array of Integer := [5]; Bump(a[0]); SendLn(a[0]);");
   ASSERT_TRUE(r.ok) << r.messages[0];
   EXPECT_EQ(r.output, "101\r\n105\r\n");
 }
 
-TEST(Libraries, TheFirstLibraryToDefineANameWins) {
+TEST(engine_Libraries, TheFirstLibraryToDefineANameWins) {
   EXPECT_EQ(RunWithLibraries("SendLn(UpperCase('a'));").output, "A\r\n");
   ScriptEngine e;
   e.Attach(TestLibrary());
@@ -227,7 +227,7 @@ TEST(Libraries, TheFirstLibraryToDefineANameWins) {
   EXPECT_EQ(RunScript(e, "SendLn(UpperCase('a'));").output, "shadowed\r\n");
 }
 
-TEST(Libraries, KindErrorsAndFailuresEndTheRunWithPositions) {
+TEST(engine_Libraries, KindErrorsAndFailuresEndTheRunWithPositions) {
   struct Case {
     const char* program;
     const char* message;
@@ -250,7 +250,7 @@ TEST(Libraries, KindErrorsAndFailuresEndTheRunWithPositions) {
   }
 }
 
-TEST(Libraries, StaticKindErrorsAreFoundWhenCompiling) {
+TEST(engine_Libraries, StaticKindErrorsAreFoundWhenCompiling) {
   const RunResult r = RunWithLibraries("SendLn(1);\nTwice('a');");
   EXPECT_FALSE(r.compiled);
   ASSERT_EQ(r.messages.size(), 1u);
@@ -258,7 +258,7 @@ TEST(Libraries, StaticKindErrorsAreFoundWhenCompiling) {
   EXPECT_EQ(r.output, "");
 }
 
-TEST(Libraries, BadSignaturesAreRefusedWhenTheTableIsBuilt) {
+TEST(engine_Libraries, BadSignaturesAreRefusedWhenTheTableIsBuilt) {
   const FunctionReg badKind[] = {{"X", Twice, "Q", "I"}};
   const FunctionReg optionalFirst[] = {{"X", Twice, "?I,I", "I"}};
   const FunctionReg duplicate[] = {{"X", Twice, "I", "I"}, {"x", Twice, "I", "I"}};
@@ -273,7 +273,7 @@ TEST(Libraries, BadSignaturesAreRefusedWhenTheTableIsBuilt) {
   EXPECT_TRUE(TestLibrary().Find("BUMP")->params[0].byRef);
 }
 
-TEST(Libraries, StateLivesAsLongAsTheEngine) {
+TEST(engine_Libraries, StateLivesAsLongAsTheEngine) {
   CounterState::destroyed = 0;
   {
     ScriptEngine e;
@@ -288,7 +288,7 @@ TEST(Libraries, StateLivesAsLongAsTheEngine) {
 
 // ---- run control ----------------------------------------------------------------------
 
-TEST(RunControl, AStopRequestedByAFunctionEndsTheRunAtTheNextCheck) {
+TEST(engine_RunControl, AStopRequestedByAFunctionEndsTheRunAtTheNextCheck) {
   ScriptEngine e;
   e.Attach(TestLibrary());
   const RunResult r = RunScript(e, "var i: Integer;\nfor i := 1 to 10 do\nbegin\n  Send(i);\n  if i = 3 then Stop;\nend;");
@@ -299,7 +299,7 @@ TEST(RunControl, AStopRequestedByAFunctionEndsTheRunAtTheNextCheck) {
   EXPECT_FALSE(e.StopRequested());
 }
 
-TEST(RunControl, AnotherThreadCanStopALoopWithoutCalls) {
+TEST(engine_RunControl, AnotherThreadCanStopALoopWithoutCalls) {
   ScriptEngine e;
   e.SetProgram("var i: Integer := 0;\nwhile True do i := i + 1;");
   ASSERT_TRUE(e.Compile());
@@ -315,7 +315,7 @@ TEST(RunControl, AnotherThreadCanStopALoopWithoutCalls) {
   EXPECT_EQ(e.Messages()[0].line, 2);
 }
 
-TEST(RunControl, ARunReplacesTheMessagesOfTheRunBefore) {
+TEST(engine_RunControl, ARunReplacesTheMessagesOfTheRunBefore) {
   ScriptEngine e;
   e.SetGlobal("D", Value::Integer(0));
   e.SetProgram("SendLn(10 div D);");
@@ -327,7 +327,7 @@ TEST(RunControl, ARunReplacesTheMessagesOfTheRunBefore) {
   EXPECT_EQ(e.Output(), "2\r\n");
 }
 
-TEST(RunControl, ExecuteClearsTheOutputAndRunsAgain) {
+TEST(engine_RunControl, ExecuteClearsTheOutputAndRunsAgain) {
   ScriptEngine e;
   e.SetGlobal("N", Value::Integer(0));
   e.SetProgram("N := N + 1; SendLn(N);");
@@ -336,7 +336,7 @@ TEST(RunControl, ExecuteClearsTheOutputAndRunsAgain) {
   EXPECT_EQ(e.Output(), "2\r\n");
 }
 
-TEST(RunControl, IdleCallbackRunsOnlyWhenNotBlocking) {
+TEST(engine_RunControl, IdleCallbackRunsOnlyWhenNotBlocking) {
   for (bool blocking : {false, true}) {
     ScriptEngine e;
     int idles = 0;
@@ -349,7 +349,7 @@ TEST(RunControl, IdleCallbackRunsOnlyWhenNotBlocking) {
   }
 }
 
-TEST(RunControl, MessagesTextPrecedesEveryMessageWithALineFeed) {
+TEST(engine_RunControl, MessagesTextPrecedesEveryMessageWithALineFeed) {
   ScriptEngine e;
   e.SetProgram("x;");
   EXPECT_FALSE(e.Compile());
@@ -358,7 +358,7 @@ TEST(RunControl, MessagesTextPrecedesEveryMessageWithALineFeed) {
   EXPECT_EQ(e.Messages()[0].column, 1);
 }
 
-TEST(RunControl, OutputIsBoundByTheMemoryLimit) {
+TEST(engine_RunControl, OutputIsBoundByTheMemoryLimit) {
   ScriptEngine e;
   e.SetMemoryLimit(1000);
   const RunResult r = RunScript(e, "while True do Send('0123456789');");
@@ -368,7 +368,7 @@ TEST(RunControl, OutputIsBoundByTheMemoryLimit) {
   EXPECT_NE(r.messages[0].find("memoria agotada"), std::string::npos);
 }
 
-TEST(RunControl, ArraysAreBoundByTheMemoryLimit) {
+TEST(engine_RunControl, ArraysAreBoundByTheMemoryLimit) {
   ScriptEngine e;
   e.SetMemoryLimit(1 << 20);
   const RunResult r = RunScript(e, "var a: array of Integer;\nSetLength(a, 100000000);");
@@ -385,7 +385,7 @@ namespace {
 
 // A host thread with a small stack still gets a message, not a crash, when a script
 // recurses deeper than that stack allows under a generous recursion limit.
-TEST(RunControl, DeepRecursionOnASmallStackEndsWithAMessage) {
+TEST(engine_RunControl, DeepRecursionOnASmallStackEndsWithAMessage) {
   struct Job {
     std::string message;
   } job;
@@ -409,7 +409,7 @@ TEST(RunControl, DeepRecursionOnASmallStackEndsWithAMessage) {
   EXPECT_NE(job.message.find("[line: 3, column: 17]"), std::string::npos) << job.message;
 }
 
-TEST(Compiling, OverlongOperatorChainsAreRefused) {
+TEST(engine_Compiling, OverlongOperatorChainsAreRefused) {
   std::string program = "var x: Integer := 1;\nSendLn(x";
   for (int k = 0; k < 5000; ++k) program += " + x";
   program += ");";

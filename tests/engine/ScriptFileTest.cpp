@@ -100,7 +100,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFile, ::testing::ValuesIn(ScriptFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(engine, ScriptFile, ::testing::ValuesIn(ScriptFiles()), TestName);
 
 }  // namespace
 }  // namespace pel::script
