@@ -2,7 +2,10 @@
 // and the silent print mode.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
@@ -216,6 +219,41 @@ TEST_F(PrintJobTest, PrintModeWithoutFilesDoesNothing) {
             0);
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(Recorder().entries.empty());
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+TEST(PrintDialogTest, CancellingTheDialogPrintsNothingAndSaysSo) {
+  Recorder().Clear();
+  auto doc = test::MakeDocument(3);
+  doc->SetCurrentSheet(2);
+  // Whoever answers the dialog: here, a timer that cancels it once it is up.
+  QTimer closer;
+  int seen = 0;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      if (auto* print = qobject_cast<QPrintDialog*>(dialog)) {
+        ++seen;
+        EXPECT_EQ(print->minPage(), 1);
+        EXPECT_EQ(print->maxPage(), 3);
+        EXPECT_EQ(print->fromPage(), 2);
+        EXPECT_EQ(print->toPage(), 2);
+        EXPECT_TRUE(print->testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintSelection));
+      }
+      dialog->reject();
+    }
+  });
+  closer.start(50);
+  EXPECT_FALSE(PrintDocumentAsking(*doc, nullptr));
+  closer.stop();
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(Recorder().Texts(), std::vector<std::string>({"Impresión cancelada por el usuario."}));
+  EXPECT_EQ(doc->CurrentSheetNumber, 2);
 }
 
 }  // namespace
