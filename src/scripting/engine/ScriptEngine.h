@@ -11,8 +11,15 @@
 //   if (e.Compile()) { e.SetTimeout(120); e.Execute(); }
 //   e.Messages(); e.FindGlobal("Valor"); e.Output();
 //
-// Strings are Windows-1252 bytes in std::string everywhere, messages included. Dates are
-// Float days since 1899-12-30. Every message ends with "[line: L, column: C]".
+// Strings are Windows-1252 bytes in std::string everywhere, messages included (Spanish,
+// "Error de compilación: ..." / "Error de ejecución: ..."). Dates are Float days since
+// 1899-12-30. Every message ends with "[line: L, column: C]"; compiling stops at the first.
+//
+// Kinds: an argument whose static kind is outside its parameter's set is refused when
+// compiling; a Variant argument (host globals are Variants) is checked when the call runs
+// (Integer widens to Float, a Float variant rounds half to even for an Integer parameter).
+// A run ends with a message at a time-out, a stop request (both checked at every call and
+// every loop iteration), too deep a recursion, or a string or array above the memory limit.
 //
 // Libraries are static tables of FunctionReg (like luaL_Reg) wrapped once in a Library,
 // which parses the signatures and indexes the names; attaching one to an engine is O(1).
@@ -208,7 +215,8 @@ class ScriptEngine {
   // Seconds; 0 (the default) or less means no limit.
   void SetTimeout(double seconds) { timeout_ = seconds; }
   double Timeout() const { return timeout_; }
-  // Script call depth beyond which the run ends with a message (default 1000).
+  // Script call depth beyond which the run ends with a message (default 1000). A run also
+  // ends with a message when the calls would leave less than 256 KB of the thread's stack.
   void SetRecursionLimit(int depth) { recursionLimit_ = depth; }
   int RecursionLimit() const { return recursionLimit_; }
   // Ceiling for one string or array, in bytes (default 256 MB).
