@@ -52,10 +52,15 @@ QToolButton* FlatButton(QWidget* parent, int width, int height) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setFixedSize(width, height);
+  // The designed sizes are minimums: captions must never be cut with this desktop's font.
+  b->setMinimumSize(width, height);
+  b->setFixedHeight(height);
   b->setIconSize(QSize(16, 16));
   return b;
 }
+
+// Buttons laid over the page are not managed by a layout and size themselves.
+void FitToContent(QToolButton* b) { b->resize(b->sizeHint().expandedTo(b->minimumSize()).width(), b->height()); }
 
 QToolButton* ActionButton(QWidget* parent, QAction* action) {
   QToolButton* b = FlatButton(parent, 70, 22);
@@ -206,6 +211,7 @@ void TFPelmora::BuildComponents() {
   btnPagMenos_->setText(QStringLiteral("- Pág."));
   btnPagMenos_->setIcon(Icon(ViewerIcon::PagePrevious));
   btnPagMenos_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FitToContent(btnPagMenos_);
   btnPagMenos_->hide();
   connect(btnPagMenos_, &QToolButton::clicked, this, [this] { BtnPagMenosClick(); });
   btnPagMas_ = FlatButton(panelImagen_, 63, 22);
@@ -213,6 +219,7 @@ void TFPelmora::BuildComponents() {
   btnPagMas_->setIcon(Icon(ViewerIcon::PageNext));
   btnPagMas_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnPagMas_->setLayoutDirection(Qt::RightToLeft);  // glyph on the right
+  FitToContent(btnPagMas_);
   btnPagMas_->hide();
   connect(btnPagMas_, &QToolButton::clicked, this, [this] { BtnPagMasClick(); });
 
