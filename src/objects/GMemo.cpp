@@ -134,9 +134,9 @@ double Distance(const TGPoint& a, const TGPoint& b) { return std::hypot(b.X - a.
 // A box side shorter than a millimetre (or no number at all) counts as one millimetre.
 double AtLeastTenthOfCm(double v) { return v >= 0.1 ? v : 0.1; }
 
-// Font sizes beyond any paper size (damaged records) are laid out at this size, so that
-// shrinking stays short and no device is asked for an impossible font.
-constexpr int kLargestLayoutSize = 20000;
+// Font sizes beyond any paper size (damaged records) are laid out at this size (an em of
+// 33 cm), so that shrinking stays short and no device is asked for an impossible font.
+constexpr int kLargestLayoutSize = 5000;
 // A justified line never gets more extra spaces than this, whatever the box width.
 constexpr long kMaxJustifySpaces = 4096;
 // Gaps between the letters of a justified single word take at most this many spaces each.
@@ -278,7 +278,8 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
   if (AutoSize == kAutoSizeShrink) {
     while (hA > BoxHeight && f.Size > 2) {
       const double excess = std::floor(f.Size * (hA - BoxHeight) * 0.6 / BoxHeight) - 1;
-      f.Size -= static_cast<int>(std::max(1.0, std::min(10.0, excess)));
+      // Never below size 1: a font of no size (or a negative one) is no smaller font.
+      f.Size = std::max(1, f.Size - static_cast<int>(std::max(1.0, std::min(10.0, excess))));
       hA = heightOf(f);
     }
   }
@@ -398,7 +399,7 @@ void TGMemo::Draw(TGLaser& surface) {
   if (!Barcode && IsBlank(GetText())) return;
 
   if (!Paragraphs.empty()) {
-    const std::string first = UpperCaseCp1252(Paragraphs[0]);
+    const std::string first = UpperCaseCp1252(std::string_view(Paragraphs[0]).substr(0, 14));
     if (StartsWith(first, "CODIGOBARRAS") || StartsWith(first, "CODIGODEBARRAS")) {
       // The keyword turns the memo into a barcode for good; the data is what follows it
       // (on the same line, or on the next when the keyword stands alone).
