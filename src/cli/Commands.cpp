@@ -8,6 +8,7 @@ int CmdSave(const QStringList& args);
 int CmdScript(const QStringList& args);
 int CmdTemplate(const QStringList& args);
 int CmdPdf(const QStringList& args);
+int CmdRender(const QStringList& args);
 
 namespace {
 const Command kCommands[] = {
@@ -16,6 +17,7 @@ const Command kCommands[] = {
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript},
     {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
+    {"render", "render FILE OUT.png [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
 };
 }  // namespace
 
