@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <cmath>
 
+#include "drawing/Metafile.h"
 #include "drawing/Picture.h"
 #include "drawing/SymbolFont.h"
 #include "support/Encoding.h"
@@ -298,11 +299,15 @@ int QtCanvas::TextWidth(const std::string& text) {
 int QtCanvas::TextHeight(const std::string&) { return currentFont(false).height; }
 
 void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& picture) {
-  const auto* image = static_cast<const QImage*>(picture.NativeImage());
-  if (!image) return;
+  if (picture.Empty()) return;
   QPainter* p = painter();
   if (!p) return;
-  p->drawImage(QRectF(x1, y1, x2 - x1, y2 - y1), *image);
+  // Metafiles are played at the size drawn, so that a printer gets lines, not pixels.
+  if (const auto* metafile = static_cast<const TMetafile*>(picture.NativeMetafile())) {
+    metafile->Play(*p, QRectF(x1, y1, x2 - x1, y2 - y1));
+    return;
+  }
+  p->drawImage(QRectF(x1, y1, x2 - x1, y2 - y1), *static_cast<const QImage*>(picture.NativeImage()));
 }
 
 void QtCanvas::SetClipRect(int x1, int y1, int x2, int y2) {

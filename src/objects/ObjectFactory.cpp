@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "document/VXStreams.h"
+#include "objects/GBitMap.h"
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
@@ -35,7 +36,7 @@ constexpr ObjectTagEntry kObjectTags[] = {
     {ObjectTag::Parabola, "PARABOLA", "TGParabola", nullptr, true},
     {ObjectTag::Grupo, "GRUPO", "TGGrupo", &Build<TGGrupo>, true},
     {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},
-    {ObjectTag::BitMap, "BITMAP", "TGBitMap", nullptr, true},
+    {ObjectTag::BitMap, "BITMAP", "TGBitMap", &Build<TGBitMap>, true},
     {ObjectTag::Spline, "SPLINE", "TGSpline", nullptr, true},
     {ObjectTag::Circulo, "CIRCULO", "TGCirculo", nullptr, true},
     {ObjectTag::Calc, "CALC", "TGCalc", nullptr, true},

@@ -1,0 +1,466 @@
+// The metafile player: WMF with and without the placeable header, EMF, mapping, objects,
+// shapes, text and bitmaps, checked by the pixels of rendered images; damaged and hostile
+// inputs end cleanly.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+#include "drawing/DrawingTestSupport.h"
+#include "drawing/Glaser.h"
+#include "drawing/Metafile.h"
+#include "drawing/Picture.h"
+#include "drawing/QtTargets.h"
+#include "support/Errors.h"
+
+namespace pel::test {
+namespace {
+
+void Put16(std::string& s, int v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, int64_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+constexpr int kRedRef = 0x0000FF, kBlueRef = 0xFF0000, kGreenRef = 0x00FF00, kWhite = 0xFFFFFF;
+
+// A packed bottom-up 24-bit DIB of one row: the colours left to right (0x00BBGGRR).
+std::string Dib(std::initializer_list<int> row) {
+  std::string s;
+  const int w = static_cast<int>(row.size());
+  Put32(s, 40);
+  Put32(s, w);
+  Put32(s, 1);
+  Put16(s, 1);
+  Put16(s, 24);
+  Put32(s, 0);
+  const int stride = (w * 3 + 3) / 4 * 4;
+  Put32(s, stride);
+  Put32(s, 0);
+  Put32(s, 0);
+  Put32(s, 0);
+  Put32(s, 0);
+  for (int c : row) {
+    s += static_cast<char>((c >> 16) & 0xFF);  // blue, green, red
+    s += static_cast<char>((c >> 8) & 0xFF);
+    s += static_cast<char>(c & 0xFF);
+  }
+  s.append(stride - w * 3, '\0');
+  return s;
+}
+
+// Builds WMF records; the parameters are 16-bit words in record order.
+struct Wmf {
+  std::string records;
+  int objects = 0;
+  void Rec(int fn, std::initializer_list<int> words, const std::string& tail = {}) {
+    std::string params;
+    for (int w : words) Put16(params, w);
+    params += tail;
+    if (params.size() % 2) params += '\0';
+    Put32(records, 3 + static_cast<int64_t>(params.size() / 2));
+    Put16(records, fn);
+    records += params;
+  }
+  // Solid brush, pen of a style (5: none) and font records.
+  void Brush(int color) {
+    Rec(0x02FC, {0, color & 0xFFFF, (color >> 16) & 0xFFFF, 0});
+    ++objects;
+  }
+  void Pen(int style, int width, int color) {
+    Rec(0x02FA, {style, width, 0, color & 0xFFFF, (color >> 16) & 0xFFFF});
+    ++objects;
+  }
+  void Font(int height, const std::string& face) {
+    std::string tail = face;
+    tail.resize(32, '\0');
+    Rec(0x02FB, {height, 0, 0, 0, 400, 0, 0, 0, 0}, tail);
+    ++objects;
+  }
+  void Select(int i) { Rec(0x012D, {i}); }
+  void Rectangle(int l, int t, int r, int b) { Rec(0x041B, {b, r, t, l}); }
+  void Window(int x, int y, int w, int h) {
+    Rec(0x020B, {y, x});
+    Rec(0x020C, {h, w});
+  }
+  // The whole file; with a placeable header when box is given.
+  std::string Bytes(bool placeable, int l = 0, int t = 0, int r = 0, int b = 0, int inch = 96) const {
+    std::string out;
+    if (placeable) {
+      Put32(out, 0x9AC6CDD7u);
+      Put16(out, 0);
+      Put16(out, l);
+      Put16(out, t);
+      Put16(out, r);
+      Put16(out, b);
+      Put16(out, inch);
+      Put32(out, 0);
+      Put16(out, 0);
+    }
+    const std::string eof = std::string("\x03\0\0\0\0\0", 6);
+    Put16(out, 1);
+    Put16(out, 9);
+    Put16(out, 0x0300);
+    Put32(out, static_cast<int64_t>((18 + records.size() + eof.size()) / 2));
+    Put16(out, objects);
+    Put32(out, 0);
+    Put16(out, 0);
+    return out + records + eof;
+  }
+};
+
+// Builds EMF records after a header whose frame is w x h pixels at 96 dpi.
+struct Emf {
+  std::string records;
+  int handles = 1;
+  void Rec(int type, std::initializer_list<int64_t> dwords, const std::string& tail = {}) {
+    std::string body;
+    for (int64_t d : dwords) Put32(body, d);
+    body += tail;
+    while (body.size() % 4) body += '\0';
+    Put32(records, type);
+    Put32(records, 8 + static_cast<int64_t>(body.size()));
+    records += body;
+  }
+  void Brush(int index, int color) {
+    Rec(39, {index, 0, color, 0});
+    handles = std::max(handles, index + 1);
+  }
+  std::string Bytes(int w, int h) const {
+    std::string out;
+    const std::string eof = [] {
+      std::string e;
+      Put32(e, 14);
+      Put32(e, 20);
+      Put32(e, 0);
+      Put32(e, 16);
+      Put32(e, 20);
+      return e;
+    }();
+    Put32(out, 1);
+    Put32(out, 88);
+    for (int v : {0, 0, w - 1, h - 1}) Put32(out, v);                  // bounds, device pixels
+    for (int v : {0, 0, w * 2540 / 96, h * 2540 / 96}) Put32(out, v);  // frame, 0.01 mm
+    Put32(out, 0x464D4520);
+    Put32(out, 0x10000);
+    Put32(out, static_cast<int64_t>(88 + records.size() + eof.size()));
+    Put32(out, 2);
+    Put16(out, handles);
+    Put16(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 960);  // a 96 dpi reference device: 960 pixels on 254 mm
+    Put32(out, 960);
+    Put32(out, 254);
+    Put32(out, 254);
+    return out + records + eof;
+  }
+};
+
+QImage Render(const std::string& bytes, int w, int h) {
+  TMetafile mf(bytes);
+  QImage img = WhiteImage(w, h);
+  QPainter p(&img);
+  mf.Play(p, QRectF(0, 0, w, h));
+  p.end();
+  return img;
+}
+
+// Left half red, right half blue, as a 100 x 50 logical picture without outlines.
+Wmf TwoHalvesWmf() {
+  Wmf w;
+  w.Brush(kRedRef);
+  w.Pen(5, 0, 0);
+  w.Brush(kBlueRef);
+  w.Select(0);
+  w.Select(1);
+  w.Rectangle(0, 0, 50, 50);
+  w.Select(2);
+  w.Rectangle(50, 0, 100, 50);
+  return w;
+}
+
+TEST(Metafile, PlaceableWmfHasItsSizeAndStretchesIntoTheTarget) {
+  const Wmf w = TwoHalvesWmf();
+  TMetafile mf(w.Bytes(true, 0, 0, 100, 50, 48));  // 48 units per inch: 200 x 100 pixels
+  EXPECT_FALSE(mf.Enhanced());
+  EXPECT_EQ(mf.Width(), 200);
+  EXPECT_EQ(mf.Height(), 100);
+  const QImage img = Render(w.Bytes(true, 0, 0, 100, 50, 48), 400, 100);
+  EXPECT_EQ(PixelColor(img, 10, 50), kRedRef);
+  EXPECT_EQ(PixelColor(img, 190, 90), kRedRef);
+  EXPECT_EQ(PixelColor(img, 210, 10), kBlueRef);
+  EXPECT_EQ(PixelColor(img, 390, 50), kBlueRef);
+}
+
+TEST(Metafile, WindowOfTheRecordsMapsOntoTheTarget) {
+  // Without the placeable header the window gives the size; logical units count as pixels.
+  Wmf w;
+  w.Rec(0x0103, {8});  // anisotropic
+  w.Window(1000, 2000, 400, 200);
+  w.Brush(kGreenRef);
+  w.Select(0);
+  w.Rectangle(1200, 2000, 1400, 2100);  // the right half of the top half
+  TMetafile mf(w.Bytes(false));
+  EXPECT_EQ(mf.Width(), 400);
+  EXPECT_EQ(mf.Height(), 200);
+  const QImage img = Render(w.Bytes(false), 80, 40);
+  EXPECT_EQ(PixelColor(img, 60, 10), kGreenRef);
+  EXPECT_EQ(PixelColor(img, 20, 10), kWhite);
+  EXPECT_EQ(PixelColor(img, 60, 30), kWhite);
+}
+
+TEST(Metafile, WmfWithoutWindowTakesTheBoxOfWhatItDraws) {
+  Wmf w;
+  w.Brush(kRedRef);
+  w.Select(0);
+  w.Pen(5, 0, 0);
+  w.Select(1);
+  w.Rectangle(10, 10, 30, 20);
+  TMetafile mf(w.Bytes(false));
+  EXPECT_EQ(mf.Width(), 20);
+  EXPECT_EQ(mf.Height(), 10);
+  const QImage img = Render(w.Bytes(false), 20, 10);
+  EXPECT_EQ(PixelColor(img, 1, 1), kRedRef);
+  EXPECT_EQ(PixelColor(img, 18, 8), kRedRef);
+}
+
+TEST(Metafile, ObjectsTakeTheLowestFreeSlotAndStatesRestore) {
+  Wmf w = TwoHalvesWmf();
+  w.Rec(0x01F0, {0});  // delete the red brush: the next object takes slot 0
+  w.Brush(kGreenRef);
+  w.Rec(0x001E, {});  // save
+  w.Select(0);
+  w.Rec(0x0127, {static_cast<int>(0xFFFF)});  // restore -1: the blue brush again
+  w.Rectangle(0, 25, 50, 50);
+  w.Select(0);
+  w.Rectangle(50, 25, 100, 50);
+  const QImage img = Render(w.Bytes(true, 0, 0, 100, 50, 96), 100, 50);
+  EXPECT_EQ(PixelColor(img, 25, 10), kRedRef);
+  EXPECT_EQ(PixelColor(img, 25, 40), kBlueRef);
+  EXPECT_EQ(PixelColor(img, 75, 40), kGreenRef);
+}
+
+TEST(Metafile, LinesPolygonsEllipsesAndPens) {
+  Wmf w;
+  w.Pen(0, 4, kBlueRef);
+  w.Select(0);
+  w.Rec(0x0214, {10, 0});  // move to (0, 10)
+  w.Rec(0x0213, {10, 100});  // line to (100, 10)
+  w.Brush(kRedRef);
+  w.Select(1);
+  w.Rec(0x0324, {3, 0, 40, 40, 40, 0, 80});  // triangle (0,40) (40,40) (0,80)
+  w.Rec(0x0418, {100, 100, 40, 60});  // ellipse (60,40)-(100,100)
+  const QImage img = Render(w.Bytes(true, 0, 0, 100, 100, 96), 100, 100);
+  EXPECT_EQ(PixelColor(img, 50, 10), kBlueRef);
+  EXPECT_EQ(PixelColor(img, 50, 20), kWhite);
+  EXPECT_EQ(PixelColor(img, 8, 50), kRedRef);
+  EXPECT_EQ(PixelColor(img, 30, 70), kWhite);
+  EXPECT_EQ(PixelColor(img, 80, 70), kRedRef);
+  EXPECT_EQ(PixelColor(img, 61, 42), kWhite);  // the corner outside the ellipse
+}
+
+TEST(Metafile, TextIsDrawnAtItsReferencePoint) {
+  // TEXTOUT: length, string, then y and x.
+  Wmf t;
+  t.Font(-30, "Arial");
+  t.Select(0);
+  t.Rec(0x0102, {1});
+  std::string tail = "Hola";
+  Put16(tail, 20);  // y
+  Put16(tail, 40);  // x
+  t.Rec(0x0521, {4}, tail);
+  const QImage img = Render(t.Bytes(true, 0, 0, 200, 100, 96), 200, 100);
+  const QRect ink = InkBox(img, img.rect(), Dark);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_GE(ink.left(), 40);
+  EXPECT_LE(ink.left(), 46);
+  EXPECT_GE(ink.top(), 20);
+  EXPECT_LE(ink.bottom(), 20 + 32);
+  EXPECT_GT(ink.width(), 35);
+}
+
+TEST(Metafile, StretchedBitmapsFillTheirDestination) {
+  Wmf w;
+  w.Rec(0x0F43, {0x0020, 0x00CC, 0, 1, 2, 0, 0, 50, 100, 0, 0}, Dib({kRedRef, kBlueRef}));
+  const QImage img = Render(w.Bytes(true, 0, 0, 100, 50, 96), 100, 50);
+  EXPECT_EQ(PixelColor(img, 10, 25), kRedRef);
+  EXPECT_EQ(PixelColor(img, 40, 45), kRedRef);
+  EXPECT_EQ(PixelColor(img, 60, 5), kBlueRef);
+  EXPECT_EQ(PixelColor(img, 95, 25), kBlueRef);
+}
+
+TEST(Metafile, EnhancedMetafileFrameMappingAndObjects) {
+  Emf e;
+  e.Brush(1, kGreenRef);
+  e.Rec(37, {1});
+  e.Rec(37, {0x80000008});  // stock null pen
+  e.Rec(43, {0, 0, 48, 48});  // rectangle: the left half of a 96 x 48 frame
+  TMetafile mf(e.Bytes(96, 48));
+  EXPECT_TRUE(mf.Enhanced());
+  EXPECT_EQ(mf.Width(), 96);
+  EXPECT_EQ(mf.Height(), 48);
+  const QImage img = Render(e.Bytes(96, 48), 192, 48);
+  EXPECT_EQ(PixelColor(img, 40, 24), kGreenRef);
+  EXPECT_EQ(PixelColor(img, 140, 24), kWhite);
+
+  // The same half through an anisotropic window and a world transform.
+  Emf a;
+  a.Rec(17, {8});
+  a.Rec(9, {1000, 1000});
+  a.Rec(11, {96, 96});
+  a.Rec(35, {}, [] {
+    std::string x;
+    for (float f : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f}) {
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      Put32(x, u);
+    }
+    return x;
+  }());
+  a.Brush(1, kBlueRef);
+  a.Rec(37, {1});
+  a.Rec(37, {0x80000008});
+  a.Rec(43, {250, 0, 500, 250});  // world x2 -> (500..1000, 0..500) -> device (48..96, 0..48)
+  const QImage img2 = Render(a.Bytes(96, 48), 96, 48);
+  EXPECT_EQ(PixelColor(img2, 70, 24), kBlueRef);
+  EXPECT_EQ(PixelColor(img2, 20, 24), kWhite);
+}
+
+TEST(Metafile, EnhancedTextAndBitmaps) {
+  Emf e;
+  // StretchDIBits into the right half: the info and the bits follow the fixed part.
+  const std::string dib = Dib({kRedRef, kBlueRef});
+  const int64_t fixed = 80;
+  e.Rec(81, {0, 0, 0, 0, 48, 0, 0, 0, 2, 1, fixed, 40, fixed + 40, static_cast<int64_t>(dib.size() - 40), 0,
+             0x00CC0020, 48, 48},
+        dib);
+  // "Hi" in 30-pixel black text at (4, 4), top-left aligned.
+  std::string font;
+  for (int64_t v : {int64_t(-30), int64_t(0), int64_t(0), int64_t(0), int64_t(400)}) Put32(font, v);
+  font += std::string(8, '\0');
+  for (char c : std::string("Arial")) Put16(font, c);
+  font.resize(20 + 8 + 64, '\0');
+  e.Rec(82, {1}, font);
+  e.handles = 2;
+  e.Rec(37, {1});
+  e.Rec(18, {1});
+  std::string text;
+  Put16(text, 'H');
+  Put16(text, 'i');
+  e.Rec(84, {0, 0, 0, 0, 1, 0, 0, 4, 4, 2, 76, 0, 0, 0, 0, 0, 0}, text);
+  const QImage img = Render(e.Bytes(96, 48), 96, 48);
+  EXPECT_EQ(PixelColor(img, 55, 24), kRedRef);
+  EXPECT_EQ(PixelColor(img, 90, 24), kBlueRef);
+  const QRect ink = InkBox(img, QRect(0, 0, 48, 48), Dark);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_GE(ink.left(), 4);
+  EXPECT_GE(ink.top(), 4);
+  EXPECT_LE(ink.bottom(), 4 + 32);
+}
+
+TEST(Metafile, WhatIsNoMetafileIsRefused) {
+  const Wmf w = TwoHalvesWmf();
+  const std::string good = w.Bytes(true, 0, 0, 100, 50);
+  for (const std::string& bad : {std::string(), std::string("GIF89a"), good.substr(0, 30),
+                                 Wmf().Bytes(true, 0, 0, 0, 0), Wmf().Bytes(false)}) {
+    try {
+      TMetafile mf(bad);
+      ADD_FAILURE() << "accepted " << bad.size() << " bytes";
+    } catch (const EVXException& e) {
+      EXPECT_STREQ(e.what(), "Metarchivo no válido");
+    }
+  }
+}
+
+TEST(Metafile, DamagedRecordsNeverCrash) {
+  // Counts and sizes that lie, records that run past the end, endless save states.
+  Wmf w = TwoHalvesWmf();
+  w.Rec(0x0324, {32767, 1, 2});
+  w.Rec(0x0538, {65535, 3});
+  w.Rec(0x0A32, {0, 0, 32767, 6, 1, 2, 3, 4});
+  w.Rec(0x0F43, {0x20, 0xCC, 0, 1, 2, 0, 0, 50, 100, 0, 0}, std::string("\xFF\xFF\xFF\x7F", 4));
+  w.Rec(0x012D, {60000});
+  for (int i = 0; i < 1000; ++i) w.Rec(0x001E, {});
+  w.Rec(0x0127, {-30000});
+  const std::string good = w.Bytes(true, 0, 0, 100, 50);
+  (void)Render(good, 50, 25);
+
+  Emf e;
+  e.Rec(3, {0, 0, 0, 0, 0x7FFFFFFF});
+  e.Rec(8, {0, 0, 0, 0, 0x7FFFFFFF, 5, 1});
+  e.Rec(84, {0, 0, 0, 0, 1, 0, 0, 4, 4, 0x7FFFFFFF, 0x7FFFFFF0, 0, 0, 0, 0, 0, 0});
+  e.Rec(81, {0, 0, 0, 0, 48, 0, 0, 0, 2, 1, 0x7FFFFFF0, 40, 80, 0x7FFFFFF0, 0, 0x00CC0020, 48, 48});
+  e.Rec(38, {0x7FFFFFFF, 0, 1, 0, 0});
+  e.Rec(36, {0, 0, 0, 0, 0, 0, 99});
+  const std::string emf = e.Bytes(96, 48);
+  (void)Render(emf, 96, 48);
+
+  // Every byte flipped in turn, and random damage: each either refuses or plays.
+  std::mt19937 random(12345);
+  for (const std::string* source : {&good, &emf}) {
+    for (size_t i = 0; i < source->size(); i += 3) {
+      std::string damaged = *source;
+      damaged[i] = static_cast<char>(random() & 0xFF);
+      damaged[(i * 7) % damaged.size()] = static_cast<char>(random() & 0xFF);
+      try {
+        (void)Render(damaged, 24, 12);
+      } catch (const EVXException&) {
+      }
+    }
+  }
+}
+
+TEST(Metafile, PicturesOfEitherMetafileNameDecodeByContent) {
+  EXPECT_EQ(PictureFormatOf("wmf"), TPictureFormat::Metafile);
+  EXPECT_EQ(PictureFormatOf("EMF"), TPictureFormat::Metafile);
+  EXPECT_EQ(PictureFormatOf("jpeg"), TPictureFormat::Jpeg);
+  EXPECT_EQ(PictureFormatOf("ico"), TPictureFormat::Icon);
+  EXPECT_EQ(PictureFormatOf("gif"), TPictureFormat::Bitmap);
+  EXPECT_EQ(PictureFormatOf(""), TPictureFormat::Bitmap);
+
+  Emf e;
+  e.Brush(1, kGreenRef);
+  e.Rec(37, {1});
+  e.Rec(43, {0, 0, 96, 48});
+  TPicture picture;
+  picture.LoadFromBytes(e.Bytes(96, 48), "WMF");  // an EMF named .wmf still plays
+  EXPECT_EQ(picture.Width(), 96);
+  EXPECT_EQ(picture.Height(), 48);
+  ASSERT_NE(picture.NativeMetafile(), nullptr);
+  const auto* image = static_cast<const QImage*>(picture.NativeImage());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), QSize(96, 48));
+  EXPECT_EQ(PixelColor(*image, 48, 24), kGreenRef);
+
+  TPicture copy = picture;
+  EXPECT_EQ(copy.Width(), 96);
+  EXPECT_EQ(copy.Bytes(), picture.Bytes());
+
+  TPicture wrong;
+  EXPECT_THROW(wrong.LoadFromBytes("not a metafile at all", "EMF"), EVXException);
+  EXPECT_TRUE(wrong.Empty());
+
+  // Drawn through the surface, the metafile is played into the box.
+  QImage img = WhiteImage(100, 100);
+  TImageTarget target(&img, TTargetKind::Printer);
+  TGLaser l;
+  l.Create(&target, 10, 10);  // 10 pixels per cm
+  l.DrawPicture(picture, 2, 2, 6, 4);
+  target.Flush();
+  EXPECT_EQ(PixelColor(img, 22, 22), kGreenRef);
+  EXPECT_EQ(PixelColor(img, 58, 38), kGreenRef);
+  EXPECT_EQ(PixelColor(img, 62, 30), kWhite);
+}
+
+}  // namespace
+}  // namespace pel::test
