@@ -4,6 +4,7 @@
 
 #include "document/VXStreams.h"
 #include "objects/GBitMap.h"
+#include "objects/GCurves.h"
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
@@ -33,14 +34,14 @@ constexpr ObjectTagEntry kObjectTags[] = {
     {ObjectTag::Rectangulo, "RECTANGULO", "TGRectangulo", &Build<TGRectangulo>, true},
     {ObjectTag::Texto, "TEXTO", "TGTexto", &Build<TGTexto>, true},
     {ObjectTag::Memo, "MEMO", "TGMemo", &Build<TGMemo>, true},
-    {ObjectTag::Parabola, "PARABOLA", "TGParabola", nullptr, true},
+    {ObjectTag::Parabola, "PARABOLA", "TGParabola", &Build<TGParabola>, true},
     {ObjectTag::Grupo, "GRUPO", "TGGrupo", &Build<TGGrupo>, true},
     {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},
     {ObjectTag::BitMap, "BITMAP", "TGBitMap", &Build<TGBitMap>, true},
-    {ObjectTag::Spline, "SPLINE", "TGSpline", nullptr, true},
-    {ObjectTag::Circulo, "CIRCULO", "TGCirculo", nullptr, true},
+    {ObjectTag::Spline, "SPLINE", "TGSpline", &Build<TGSpline>, true},
+    {ObjectTag::Circulo, "CIRCULO", "TGCirculo", &Build<TGCirculo>, true},
     {ObjectTag::Calc, "CALC", "TGCalc", nullptr, true},
-    {ObjectTag::Recta, "RECTA", "TGRecta", nullptr, true},
+    {ObjectTag::Recta, "RECTA", "TGRecta", &Build<TGRecta>, true},
     {ObjectTag::Tabla, "TABLA", "TGTabla", nullptr, true},
     {ObjectTag::Celda, "CELDA", "TGCelda", nullptr, true},
     {ObjectTag::Grafica, "GRAFICA", "TGGrafica", nullptr, true},
