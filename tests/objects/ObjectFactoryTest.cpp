@@ -41,12 +41,15 @@ TEST(ObjectFactory, EveryTableEntryReadsAndWritesItsOwnTag) {
   for (const ObjectTagEntry& e : ObjectTagTable()) {
     SCOPED_TRACE(e.name);
     if (e.tag == ObjectTag::NewPag) continue;
-    TGObjectList list = ReadAll(PlainRecord(e.name) + kGoodPoint + Lines({"[/OBJECTS]"}));
     if (!e.create) {
+      // No closing line: "[/GRUPO]" would end the list rather than be skipped.
+      TGObjectList list = ReadAll(Lines({std::string("[") + e.name + "]", "POINTS", "0"}) +
+                                  kGoodPoint + Lines({"[/OBJECTS]"}));
       ASSERT_EQ(list.size(), 1u);
       EXPECT_EQ(list[0]->Tag(), ObjectTag::Punto);
       continue;
     }
+    TGObjectList list = ReadAll(PlainRecord(e.name) + kGoodPoint + Lines({"[/OBJECTS]"}));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->Tag(), e.tag);
     EXPECT_STREQ(list[0]->ClassName(), e.className);
