@@ -275,6 +275,10 @@ void TGLaser::PolygonPx(const std::vector<TPoint>& points) {
     c.Polygon(points);
 }
 
+void TGLaser::PolylinePx(const std::vector<TPoint>& points) {
+  if (points.size() >= 2) canvasOrNull()->Polyline(points);
+}
+
 void TGLaser::DrawPicture(const TPicture& picture, double x1, double y1, double x2, double y2) {
   canvasOrNull()->StretchDraw(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2), picture);
 }

@@ -90,6 +90,8 @@ class TGLaser {
   void MarkRectangle(double x1, double y1, double x2, double y2);
   // Two points draw a line, any other count a filled polygon.
   void PolygonPx(const std::vector<TPoint>& points);
+  // Lines joining the device points in order: one call for a whole sampled curve.
+  void PolylinePx(const std::vector<TPoint>& points);
   void DrawPicture(const TPicture& picture, double x1, double y1, double x2, double y2);
 
   // Draws a text with markup. (x, y) is the paper point on the bottom edge of the text

@@ -220,17 +220,17 @@ void TGSpline::Draw(TGLaser& surface) {
   TGObjeto::Draw(surface);
   if (Hidden || Points.size() < 2 || Samples.size() < 2) return;
   CurvePen(surface, Pen);
+  std::vector<TPoint> px;
+  px.reserve(Samples.size());
+  for (const TGPoint& p : Samples) px.push_back({surface.PixelX(p.X), surface.PixelY(p.Y)});
   if (Closed && IsFilled() && !surface.FastDraw) {
     surface.SetBrush(kFillSolid, GetFillColor());
     // Every sample goes into the fill, however many there are, so long outlines close.
-    std::vector<TPoint> px;
-    px.reserve(Samples.size());
-    for (const TGPoint& p : Samples) px.push_back({surface.PixelX(p.X), surface.PixelY(p.Y)});
     surface.PolygonPx(px);
     return;
   }
-  for (size_t i = 0; i + 1 < Samples.size(); ++i)
-    surface.Line(Samples[i].X, Samples[i].Y, Samples[i + 1].X, Samples[i + 1].Y);
+  // One polyline rather than a line per sample pair: a curve may hold a thousand samples.
+  surface.PolylinePx(px);
 }
 
 void TGSpline::DrawSelection(TGLaser&) {}
