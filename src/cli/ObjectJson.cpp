@@ -3,9 +3,13 @@
 #include <QJsonArray>
 #include <QString>
 
+#include "objects/GBitMap.h"
+#include "objects/GCurves.h"
 #include "objects/GGrupo.h"
+#include "objects/GMemo.h"
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"
+#include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
 #include "support/Encoding.h"
 
@@ -19,6 +23,19 @@ void LineFields(TGObjeto& object, QJsonObject& json) {
   if (auto* line = dynamic_cast<TGLinea*>(&object)) json["line_style"] = line->LineStyle;
 }
 
+void SplineFields(TGObjeto& object, QJsonObject& json) {
+  if (auto* spline = dynamic_cast<TGSpline*>(&object)) json["spline_type"] = spline->SplineType;
+}
+
+// A picture's file name, whether it is linked, and its size in pixels (null: no picture).
+void BitmapFields(TGObjeto& object, QJsonObject& json) {
+  auto* bitmap = dynamic_cast<TGBitMap*>(&object);
+  if (!bitmap) return;
+  json["file_name"] = Text(bitmap->FileName);
+  json["linked"] = bitmap->Linked;
+  json["picture"] = bitmap->Picture.Empty() ? QJsonValue() : QJsonValue(QJsonArray{bitmap->Picture.Width(), bitmap->Picture.Height()});
+}
+
 // A group's name and its members, each in full (nested groups to any depth).
 void GroupFields(TGObjeto& object, QJsonObject& json) {
   auto* group = dynamic_cast<TGGrupo*>(&object);
@@ -30,6 +47,22 @@ void GroupFields(TGObjeto& object, QJsonObject& json) {
   json["children"] = children;
 }
 
+// What every text shows: its text (lines of a memo joined with CR LF), font (name, whole
+// size, bold), angle in radians and alignment; a memo also its box settings.
+void TextFields(TGObjeto& object, QJsonObject& json) {
+  auto* text = dynamic_cast<TGTextoObj*>(&object);
+  if (!text) return;
+  json["text"] = Text(text->GetText());
+  json["font"] = QJsonArray{Text(text->GetFontName()), text->GetFontSize(), text->Bold};
+  json["angle"] = text->Angle;
+  json["alignment"] = text->Alignment;
+  if (auto* memo = dynamic_cast<TGMemo*>(&object)) {
+    json["valign"] = memo->VAlign;
+    json["autosize"] = memo->AutoSize;
+    json["barcode"] = memo->Barcode;
+  }
+}
+
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
@@ -37,7 +70,12 @@ struct ClassFields {
 };
 const ClassFields kClassFields[] = {
     {ObjectTag::Linea, &LineFields},
+    {ObjectTag::Texto, &TextFields},
+    {ObjectTag::Memo, &TextFields},
+    {ObjectTag::Spline, &SplineFields},
+    {ObjectTag::Circulo, &SplineFields},
     {ObjectTag::Grupo, &GroupFields},
+    {ObjectTag::BitMap, &BitmapFields},
 };
 
 }  // namespace
