@@ -1,10 +1,133 @@
+// vxg info FILE [--calculate]: a JSON summary of a document on standard output (UTF-8),
+// with every message shown while it was loaded.
+#include <openssl/x509.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
+#include <string>
 
 #include "cli/Commands.h"
+#include "cli/ObjectJson.h"
+#include "document/GPagina.h"
+#include "objects/GObjeto.h"
+#include "support/Encoding.h"
+#include "support/Messages.h"
 
 namespace vxg {
-int CmdInfo(const QStringList&) {
-  std::fprintf(stderr, "vxg info: not available in this build\n");
-  return kExitUsage;
+namespace {
+
+// Shows every message as usual (standard error) and keeps its text for the summary.
+class TeeMessages final : public pel::MessageService {
+ public:
+  explicit TeeMessages(pel::MessageService& shown) : shown_(shown) {}
+  void Information(const std::string& text) override {
+    texts.push_back(text);
+    shown_.Information(text);
+  }
+  void Warning(const std::string& title, const std::string& text) override {
+    texts.push_back(text);
+    shown_.Warning(title, text);
+  }
+  bool AskYesNo(const std::string& text, bool defaultAnswer) override {
+    texts.push_back(text);
+    return shown_.AskYesNo(text, defaultAnswer);
+  }
+  bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) override {
+    texts.push_back(text);
+    return shown_.AskOkCancel(title, text, defaultAnswer);
+  }
+  void Beep() override { shown_.Beep(); }
+
+  std::vector<std::string> texts;
+
+ private:
+  pel::MessageService& shown_;
+};
+
+QString Text(const std::string& cp1252) { return QString::fromStdString(pel::Cp1252ToUtf8(cp1252)); }
+
+// The subject's common name of a DER certificate; empty when it cannot be read.
+QString CommonName(const std::string& der) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  if (!cert) return {};
+  QString name;
+  X509_NAME* subject = X509_get_subject_name(cert);
+  const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+  if (index >= 0) {
+    ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index));
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, data);
+    if (length >= 0) name = QString::fromUtf8(reinterpret_cast<const char*>(utf8), length);
+    OPENSSL_free(utf8);
+  }
+  X509_free(cert);
+  return name;
 }
+
+QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
+
+QJsonObject Summary(pel::TGPagina& doc, const QString& file, const std::vector<std::string>& messages) {
+  QJsonObject o;
+  o["file"] = file;
+  o["page_width"] = doc.PageWidth();
+  o["page_height"] = doc.PageHeight();
+  o["grid"] = Pair(doc.GridX, doc.GridY);
+  o["swap_decimal_separators"] = doc.SwapDecimalSeparators;
+  o["stretch_fonts"] = doc.StretchFonts;
+  QJsonArray replacements;
+  for (size_t i = 0; i < doc.ReplacementKeys().size(); ++i)
+    replacements.append(QJsonArray{Text(doc.ReplacementKeys()[i]), Text(doc.ReplacementValues()[i])});
+  o["replacements"] = replacements;
+  o["copyright"] = Text(doc.Copyright.CopyrightText);
+  o["header_xml"] = doc.HeaderTree.IsEmpty() ? QString() : Text(doc.HeaderTree.AsText());
+  QJsonArray sheets;
+  for (int i = 0; i < doc.SheetCount(); ++i) {
+    pel::TGHoja& sheet = *doc.Sheet(i);
+    QJsonObject s;
+    s["margins"] = QJsonArray{sheet.MarginLeft(), sheet.MarginTop(), sheet.MarginRight(), sheet.MarginBottom()};
+    QJsonArray objects;
+    for (const auto& object : sheet.Objects()) objects.append(pel::ObjectJson(*object));
+    s["objects"] = objects;
+    sheets.append(s);
+  }
+  o["sheets"] = sheets;
+  QJsonArray certificates;
+  for (const std::string& der : doc.Certificates) certificates.append(CommonName(der));
+  o["certificates"] = certificates;
+  QJsonArray shown;
+  for (const std::string& m : messages) shown.append(QString::fromStdString(m));
+  o["messages"] = shown;
+  return o;
+}
+
+}  // namespace
+
+int CmdInfo(const QStringList& args) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription("JSON summary of a VXG document.");
+  parser.addPositionalArgument("FILE", "the document to read");
+  parser.addOption({"calculate", "run the calculation pass before summarising"});
+  if (!parser.parse(QStringList{"vxg info"} + args) || parser.positionalArguments().size() != 1) {
+    if (!parser.errorText().isEmpty()) std::fprintf(stderr, "vxg info: %s\n", parser.errorText().toUtf8().constData());
+    std::fprintf(stderr, "usage: vxg info FILE [--calculate]\n");
+    return kExitUsage;
+  }
+  const QString file = parser.positionalArguments()[0];
+
+  TeeMessages messages(pel::Messages());
+  pel::ScopedMessageService scope(&messages);
+  pel::TGPagina doc;
+  if (!doc.LoadFromFile(QFile::encodeName(file).toStdString())) return kExitLoadFailed;
+  if (parser.isSet("calculate")) doc.RunCalculations();
+
+  const QByteArray json = QJsonDocument(Summary(doc, file, messages.texts)).toJson(QJsonDocument::Indented);
+  std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+  return kExitOk;
+}
+
 }  // namespace vxg

@@ -1,0 +1,132 @@
+// `vxg info` run as a process: the JSON summary of hand-made, compressed and damaged files.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <string>
+
+#include "common/TestSupport.h"
+
+namespace pel {
+namespace {
+
+struct InfoRun {
+  int exitCode = -1;
+  QJsonObject json;
+  std::string out;
+  std::string err;
+};
+
+InfoRun Info(const QStringList& args) {
+  QProcess p;
+  p.start(QString(PELMORA_BIN_DIR) + "/vxg", QStringList{"info"} + args);
+  InfoRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  const QByteArray out = p.readAllStandardOutput();
+  r.out = out.toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  r.json = QJsonDocument::fromJson(out).object();
+  return r;
+}
+
+QString Data(const char* name) { return QString::fromStdString(test::DataPath(name)); }
+
+QJsonArray Numbers(std::initializer_list<double> values) {
+  QJsonArray a;
+  for (double v : values) a.append(v);
+  return a;
+}
+
+TEST(VxgInfo, SummarisesEveryDocumentSetting) {
+  for (const char* input : {"doc_two_sheets.vxg", "doc_nested.vxg", "doc_zipped_legacy.vxg"}) {
+    const InfoRun r = Info({Data(input)});
+    ASSERT_EQ(r.exitCode, 0) << input << r.err;
+    const QJsonObject& j = r.json;
+    EXPECT_EQ(j["file"].toString(), Data(input));
+    EXPECT_EQ(j["page_width"].toDouble(), 29.7);
+    EXPECT_EQ(j["page_height"].toDouble(), 21);
+    EXPECT_EQ(j["grid"].toArray(), Numbers({0.5, 0.25}));
+    EXPECT_TRUE(j["swap_decimal_separators"].toBool());
+    EXPECT_FALSE(j["stretch_fonts"].toBool());
+    const QJsonArray pairs{QJsonArray{"#CLIENTE#", "Obras del Sur S.A."}, QJsonArray{"#LOTE#", "L-1"}};
+    EXPECT_EQ(j["replacements"].toArray(), pairs);
+    EXPECT_TRUE(j["copyright"].toString().startsWith("Laboratorio Central")) << j["copyright"].toString().toStdString();
+    EXPECT_EQ(j["header_xml"].toString(), "<informe id=\"7\" tipo=\"ensayo\"><muestra>M-1</muestra></informe>");
+    EXPECT_EQ(j["certificates"].toArray(), QJsonArray{});
+    EXPECT_EQ(j["messages"].toArray(), QJsonArray{});
+
+    const QJsonArray sheets = j["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 2) << input;
+    EXPECT_EQ(sheets[0].toObject()["margins"].toArray(), Numbers({1.5, 2, 28.2, 19.5}));
+    EXPECT_EQ(sheets[1].toObject()["margins"].toArray(), Numbers({2, 2.5, 27.7, 18.5}));
+    const QJsonArray objects = sheets[0].toObject()["objects"].toArray();
+    ASSERT_EQ(objects.size(), 3);
+    // Draw order: filled shapes first.
+    EXPECT_EQ(objects[0].toObject()["tag"].toString(), "RECTANGULO");
+    EXPECT_EQ(objects[1].toObject()["tag"].toString(), "POLIGONO");
+    const QJsonObject line = objects[2].toObject();
+    EXPECT_EQ(line["tag"].toString(), "LINEA");
+    EXPECT_EQ(line["points"].toArray(), (QJsonArray{Numbers({1, 1}), Numbers({10, 1})}));
+    EXPECT_EQ(line["pen"].toArray(), Numbers({2, 255}));
+  }
+}
+
+TEST(VxgInfo, MessagesShownWhileLoadingAreListedInOrder) {
+  const InfoRun damaged = Info({Data("doc_damaged_records.vxg")});
+  ASSERT_EQ(damaged.exitCode, 0) << damaged.err;
+  EXPECT_EQ(damaged.json["messages"].toArray(), QJsonArray{"Objeto tipo [LINEA] descartado por error en el fichero."});
+  // Messages still reach standard error as they are shown.
+  EXPECT_NE(damaged.err.find("Objeto tipo [LINEA] descartado por error en el fichero."), std::string::npos);
+
+  const InfoRun truncated = Info({QString(PELMORA_REGRESSIONS) + "/doc_vxz2_truncated.vxg"});
+  ASSERT_EQ(truncated.exitCode, 0) << truncated.err;
+  const QJsonArray messages = truncated.json["messages"].toArray();
+  ASSERT_GE(messages.size(), 1);
+  EXPECT_EQ(messages[0].toString(),
+            "No se pudo descomprimir el fichero.\nPosiblemente no haya memoria suficiente o\n"
+            "le falte el fichero LIBBZ2.DLL en su máquina.\n\nLos datos comprimidos están incompletos.");
+  EXPECT_GT(truncated.json["sheets"].toArray()[0].toObject()["objects"].toArray().size(), 0);
+}
+
+TEST(VxgInfo, TextsAreUtf8) {
+  // The document's Windows-1252 bytes come out as UTF-8.
+  const InfoRun r = Info({Data("doc_accents.vxg")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.json["copyright"].toString(), QString::fromUtf8("Laboratorio de León "));
+  EXPECT_EQ(r.json["header_xml"].toString(), QString::fromUtf8("<informe><material>hormigón</material></informe>"));
+  EXPECT_EQ(r.json["replacements"].toArray(), (QJsonArray{QJsonArray{QString::fromUtf8("#AÑO#"), QString::fromUtf8("2026 €")}}));
+  EXPECT_NE(r.out.find("hormig\xc3\xb3n"), std::string::npos) << r.out;
+
+  // A plain text file opens as one memo.
+  const InfoRun text = Info({Data("doc_plain_text.txt")});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.json["header_xml"].toString(), "");
+  const QJsonArray objects = text.json["sheets"].toArray()[0].toObject()["objects"].toArray();
+  ASSERT_EQ(objects.size(), 1);
+  EXPECT_EQ(objects[0].toObject()["tag"].toString(), "MEMO");
+}
+
+TEST(VxgInfo, FilesThatCannotBeLoadedExitWithStatusOne) {
+  const struct {
+    QString file;
+    const char* message;
+  } cases[] = {
+      {Data("no_existe.vxg"), "No encuentro el fichero solicitado:\n"},
+      {QString(PELMORA_REGRESSIONS) + "/doc_empty.vxg", "El fichero está vacío:\n"},
+      {QString(PELMORA_REGRESSIONS) + "/doc_binary_junk.bin", "Los datos leídos no son un documento VXG ni un texto."},
+  };
+  for (const auto& c : cases) {
+    const InfoRun r = Info({c.file});
+    EXPECT_EQ(r.exitCode, 1) << c.file.toStdString();
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Info({}).exitCode, 64);
+  EXPECT_EQ(Info({Data("doc_two_sheets.vxg"), "--unknown"}).exitCode, 64);
+}
+
+}  // namespace
+}  // namespace pel
