@@ -14,8 +14,8 @@ namespace {
 const Command kCommands[] = {
     {"info", "info FILE [--calculate]        JSON summary of a document", CmdInfo},
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
-    {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript},
-    {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate},
+    {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript, false},
+    {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate, false},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
     {"render", "render FILE OUT.png [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
 };

@@ -8,6 +8,9 @@ struct Command {
   const char* name;
   const char* synopsis;                  // shown in the usage text
   int (*run)(const QStringList& args);   // args: the sub-command's own arguments
+  // Commands that neither draw nor load fonts run without the GUI application, whose
+  // start-up would dominate short runs (a script, a template).
+  bool needsGui = true;
 };
 
 // Every command, in the order the usage text lists them.

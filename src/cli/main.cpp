@@ -1,6 +1,8 @@
 // vxg: the command-line companion of the viewer. Runs headless: with no display it uses
 // Qt's offscreen platform so that rendering and PDF output work on servers.
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <memory>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "drawing/QtLocale.h"
+#include "drawing/QtTargets.h"
 #include "support/Messages.h"
 
 namespace {
@@ -20,25 +23,32 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int count = 0;
+  const vxg::Command* table = vxg::CommandTable(count);
+  const vxg::Command* command = nullptr;
+  if (argc >= 2) {
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(argv[1], table[i].name) == 0) command = &table[i];
+  }
+
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+  if (command && !command->needsGui) app = std::make_unique<QCoreApplication>(argc, argv);
+  else app = std::make_unique<QGuiApplication>(argc, argv);
+  // Text layout measures with real fonts and memos fit themselves to the default printer.
+  if (!command || command->needsGui) pel::InstallQtDrawing();
   pel::LoadUserLocaleFromSystem();
   pel::StderrMessages stderrMessages;
   pel::SetMessageService(&stderrMessages);
 
-  QStringList args = QCoreApplication::arguments();
+  const QStringList args = QCoreApplication::arguments();
   if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") {
     PrintUsage();
     return args.size() < 2 ? vxg::kExitUsage : vxg::kExitOk;
   }
-  const QString name = args[1];
-  int count = 0;
-  const vxg::Command* table = vxg::CommandTable(count);
-  for (int i = 0; i < count; ++i) {
-    if (name == QLatin1String(table[i].name)) return table[i].run(args.mid(2));
-  }
-  std::fprintf(stderr, "vxg: unknown command '%s'\n", name.toUtf8().constData());
+  if (command) return command->run(args.mid(2));
+  std::fprintf(stderr, "vxg: unknown command '%s'\n", args[1].toUtf8().constData());
   PrintUsage();
   return vxg::kExitUsage;
 }
