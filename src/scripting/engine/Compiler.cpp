@@ -1411,29 +1411,6 @@ class Compiler {
     return nullptr;
   }
 
-  static const char* OpName(Op op) {
-    switch (op) {
-      case Op::Add: return "+";
-      case Op::Sub: return "-";
-      case Op::Mul: return "*";
-      case Op::Divide: return "/";
-      case Op::IntDiv: return "div";
-      case Op::Mod: return "mod";
-      case Op::And: return "and";
-      case Op::Or: return "or";
-      case Op::Xor: return "xor";
-      case Op::Shl: return "shl";
-      case Op::Shr: return "shr";
-      case Op::Eq: return "=";
-      case Op::Ne: return "<>";
-      case Op::Lt: return "<";
-      case Op::Gt: return ">";
-      case Op::Le: return "<=";
-      case Op::Ge: return ">=";
-    }
-    return "?";
-  }
-
   NodeP MakeBinary(Op op, NodeP l, NodeP r, Pos at) {
     // Long chains (a + b + c + ...) nest to the left; keep them shallow enough to run.
     const int depth = std::max(l->depth, r->depth) + 1;
@@ -1448,7 +1425,7 @@ class Compiler {
     const bool constOperands = l->isConst && r->isConst;
     const bool cmp = op >= Op::Eq;
     auto bad = [&]() {
-      Fail(Doc("el operador \"") + OpName(op) + Doc("\" no se aplica a ") + l->type->Name() + " y " + r->type->Name(), at);
+      Fail(Doc("el operador \"") + OpText(op) + Doc("\" no se aplica a ") + l->type->Name() + " y " + r->type->Name(), at);
     };
     if (lk == TypeKind::Void || rk == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), at);
     NodeP n;

@@ -6,15 +6,6 @@
 
 namespace pel::script {
 
-void DivisionByZero(const Pos& pos) { throw RunError{Doc("división por cero"), pos}; }
-
-namespace {
-
-[[noreturn]] void BadOperands(const char* op, const Value& a, const Value& b, const Pos& pos) {
-  throw RunError{Doc("el operador \"") + op + Doc("\" no se aplica a ") + KindName(a.kind) + " y " + KindName(b.kind),
-                 pos};
-}
-
 const char* OpText(Op op) {
   switch (op) {
     case Op::Add: return "+";
@@ -37,6 +28,16 @@ const char* OpText(Op op) {
   }
   return "?";
 }
+
+void DivisionByZero(const Pos& pos) { throw RunError{Doc("división por cero"), pos}; }
+
+namespace {
+
+[[noreturn]] void BadOperands(const char* op, const Value& a, const Value& b, const Pos& pos) {
+  throw RunError{Doc("el operador \"") + op + Doc("\" no se aplica a ") + KindName(a.kind) + " y " + KindName(b.kind),
+                 pos};
+}
+
 
 // -1, 0, 1; throws when the kinds cannot be compared.
 int CompareValues(const Value& a, const Value& b, const char* op, const Pos& pos) {

@@ -12,6 +12,9 @@ namespace pel::script {
 
 enum class Op : uint8_t { Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Gt, Le, Ge };
 
+// The operator as written in scripts ("div", "<>"), for messages.
+const char* OpText(Op op);
+
 // Run-time operation on two values of any kinds (the Variant road).
 void VariantBinary(Op op, const Value& a, const Value& b, Value& out, const Pos& pos);
 [[noreturn]] void DivisionByZero(const Pos& pos);
