@@ -244,9 +244,9 @@ double ParseNumber(std::string_view text);
 
 // ---- Template evaluation used by ApplyVariables and the calculation pass.
 // The evaluator brings a text up to date from names and values (placeholders and
-// expression blocks) and tells whether it changed. It lives in the scripting layer,
-// which installs it; until then texts go through unchanged, which is exact for every
-// text without "[" and "{", and every caller discards results that still hold either.
+// expression blocks) and tells whether it changed. The scripting layer's evaluator is in
+// force by default; tests may swap in another (every caller discards results that still
+// hold "[" or "{", so a pass-through evaluator is always safe).
 using TemplateEvaluator = bool (*)(std::string& text, const std::vector<std::string>& names,
                                    const std::vector<std::string>& values, bool ignoreCase);
 // Installs an evaluator (null: none) and returns the one it replaces.
