@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "DrawTestSupport.h"
 #include "common/TestSupport.h"
 #include "drawing/DrawingTestSupport.h"
 #include "drawing/RecordingCanvas.h"
@@ -15,19 +16,8 @@
 namespace pel::test {
 namespace {
 
-// An A4 page on a 1000 x 1414 image (white paper), for pixel checks at paper points.
-struct Page {
-  explicit Page(TTargetKind kind) : image(WhiteImage(1000, 1414)), target(&image, kind) { surface.Create(&target, 21, 29.7); }
-  int At(double x, double y) {
-    target.Flush();
-    return PixelColor(image, surface.PixelX(x), surface.PixelY(y));
-  }
-  QImage image;
-  TImageTarget target;
-  TGLaser surface;
-};
-
-constexpr int kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+// The shared A4 page image of the object tests (white paper, colours as 0x00BBGGRR).
+using Page = PageImage;
 
 // A PNG whose left half is red and right half blue.
 std::string HalvesPng(int w, int h) {
