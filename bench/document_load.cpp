@@ -10,7 +10,7 @@
 #include <string>
 
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "support/Messages.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "objects/GPrimitives.h"

@@ -16,11 +16,18 @@
 #include <vector>
 
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "objects/GMemo.h"
 
 namespace {
+
+// The program's context: texts measure with real fonts, as in the viewer.
+const pel::ProgramContext& Desktop() {
+  static const pel::ProgramContext context = pel::DesktopContext();
+  return context;
+}
 
 // 400 characters of report prose, starting at a different word for each memo.
 std::string Text400(int seed) {
@@ -82,7 +89,7 @@ BENCHMARK(BM_MemoLayoutAndDraw)->Unit(benchmark::kMillisecond);
 
 // A sheet tiled with 200 memos: 5 columns of 40, 4 x 0.7 cm each.
 std::unique_ptr<pel::TGPagina> MakeSheet() {
-  auto doc = std::make_unique<pel::TGPagina>();
+  auto doc = std::make_unique<pel::TGPagina>(Desktop());
   pel::TGHoja& sheet = doc->AddSheet(0);
   for (int i = 0; i < 200; ++i) {
     auto memo = MakeMemo(i, 0.3 + (i % 5) * 4.1, 0.4 + (i / 5) * 0.72, 4, 0.7);
@@ -124,7 +131,6 @@ BENCHMARK(BM_SheetFirstDraw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  pel::InstallQtDrawing();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "objects/GMemo.h"
@@ -17,6 +18,12 @@
 #include "objects/GTexto.h"
 
 namespace {
+
+// The program's context: texts measure with real fonts, as in the viewer.
+const pel::ProgramContext& Desktop() {
+  static const pel::ProgramContext context = pel::DesktopContext();
+  return context;
+}
 
 constexpr int kObjects = 2000;
 
@@ -37,7 +44,7 @@ void Add(pel::TGPagina& doc, std::unique_ptr<T> o, int color, int width, bool fi
 // Lines, outlined and filled boxes, polygons, polylines, points, plain and marked-up texts
 // and small memos, spread over an A4 sheet.
 std::unique_ptr<pel::TGPagina> MixedSheet() {
-  auto doc = std::make_unique<pel::TGPagina>();
+  auto doc = std::make_unique<pel::TGPagina>(Desktop());
   doc->AddSheet(0);
   for (int i = 0; i < kObjects; ++i) {
     const double x = 1 + 18 * Frac(i * 7, 101);
@@ -114,7 +121,6 @@ BENCHMARK(BM_Redraw_FastDraw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  pel::InstallQtDrawing();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

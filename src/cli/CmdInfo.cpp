@@ -13,6 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/ObjectJson.h"
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "objects/GObjeto.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
@@ -121,7 +122,9 @@ int CmdInfo(const QStringList& args) {
 
   TeeMessages messages(pel::Messages());
   pel::ScopedMessageService scope(&messages);
-  pel::TGPagina doc;
+  // Texts measure with real fonts and memos fit themselves to the default printer.
+  const pel::ProgramContext context = pel::DesktopContext();
+  pel::TGPagina doc(context);
   if (!doc.LoadFromFile(QFile::encodeName(file).toStdString())) return kExitLoadFailed;
   if (parser.isSet("calculate")) doc.RunCalculations();
 

@@ -8,7 +8,8 @@
 
 #include "cli/Commands.h"
 #include "document/GPagina.h"
-#include "viewer/PrintJob.h"
+#include "document/ProgramContexts.h"
+#include "print/PrintJob.h"
 
 namespace vxg {
 namespace {
@@ -42,7 +43,9 @@ int CmdPdf(const QStringList& args) {
   }
   if (files.size() != 2) return Usage();
 
-  pel::TGPagina document;
+  // Texts measure with real fonts and memos fit themselves to the default printer.
+  const pel::ProgramContext context = pel::DesktopContext();
+  pel::TGPagina document(context);
   if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
 
   QPrinter printer(QPrinter::HighResolution);

@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 
@@ -81,8 +82,9 @@ int CmdRender(const QStringList& args) {
     return kExitUsage;
   }
 
-  pel::InstallQtDrawing();
-  pel::TGPagina document;
+  // Texts measure with real fonts and memos fit themselves to the default printer.
+  const pel::ProgramContext context = pel::DesktopContext();
+  pel::TGPagina document(context);
   if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
   if (page > document.SheetCount()) {
     std::fprintf(stderr, "vxg render: the document has %d sheet(s); there is no sheet %d\n",

@@ -7,7 +7,8 @@
 
 #include "cli/Commands.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "document/ProgramContexts.h"
+#include "format/VXStreams.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
 
@@ -27,7 +28,9 @@ int CmdSave(const QStringList& args) {
   const QString in = parser.positionalArguments()[0];
   const QString out = parser.positionalArguments()[1];
 
-  pel::TGPagina document;
+  // Texts measure with real fonts and memos fit themselves to the default printer.
+  const pel::ProgramContext context = pel::DesktopContext();
+  pel::TGPagina document(context);
   if (!document.LoadFromFile(QFile::encodeName(in).toStdString())) return kExitLoadFailed;
 
   pel::TStream stream;

@@ -10,7 +10,6 @@
 
 #include "cli/Commands.h"
 #include "drawing/QtLocale.h"
-#include "drawing/QtTargets.h"
 #include "support/Messages.h"
 
 namespace {
@@ -36,8 +35,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> app;
   if (command && !command->needsGui) app = std::make_unique<QCoreApplication>(argc, argv);
   else app = std::make_unique<QGuiApplication>(argc, argv);
-  // Text layout measures with real fonts and memos fit themselves to the default printer.
-  if (!command || command->needsGui) pel::InstallQtDrawing();
   pel::LoadUserLocaleFromSystem();
   pel::StderrMessages stderrMessages;
   pel::SetMessageService(&stderrMessages);

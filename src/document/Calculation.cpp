@@ -12,8 +12,6 @@ namespace pel {
 
 namespace {
 
-CalculatorRunner gCalculatorRunner = nullptr;
-
 // Calculators on one sheet are stacked this far apart (cm), the first at the top.
 constexpr double kCalculatorSpacing = 1.5;
 
@@ -44,25 +42,26 @@ class PassErrors {
 };
 
 // Applies the resolved expressions of one object, in the order points, width, colour, fill.
-void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables) {
+void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables,
+                   const ScriptSettings& settings) {
   std::vector<std::string> names, values;
   ObjectVariables(object, names, values);
   const TemplateLists own = TemplateLists::Build(names, values);
 
-  if (const auto text = ResolveExpression(object.PointsExpr, calculatorVariables, own);
+  if (const auto text = ResolveExpression(object.PointsExpr, calculatorVariables, own, settings);
       text && !text->empty()) {
     object.SetPointsFromText(*text, kKeepExpression);
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.WidthExpr, calculatorVariables, own)) {
+  if (const auto text = ResolveExpression(object.WidthExpr, calculatorVariables, own, settings)) {
     object.SetPenWidth(RoundHalfEven32(ParseNumber(*text)));
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.ColorExpr, calculatorVariables, own)) {
+  if (const auto text = ResolveExpression(object.ColorExpr, calculatorVariables, own, settings)) {
     object.SetColor(RoundHalfEven32(ParseNumber(*text)));
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.FillExpr, calculatorVariables, own)) {
+  if (const auto text = ResolveExpression(object.FillExpr, calculatorVariables, own, settings)) {
     object.SetFilled(true);
     object.SetFillColor(RoundHalfEven32(ParseNumber(*text)));
     object.SetDirty(true);
@@ -70,12 +69,6 @@ void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables) {
 }
 
 }  // namespace
-
-CalculatorRunner SetCalculatorRunner(CalculatorRunner runner) {
-  const CalculatorRunner previous = gCalculatorRunner;
-  gCalculatorRunner = runner;
-  return previous;
-}
 
 void ObjectVariables(TGObjeto& object, std::vector<std::string>& names,
                      std::vector<std::string>& values) {
@@ -104,11 +97,12 @@ void ObjectVariables(TGObjeto& object, std::vector<std::string>& names,
 
 std::optional<std::string> ResolveExpression(const std::string& expression,
                                              const TemplateLists& calculatorVariables,
-                                             const TemplateLists& objectVariables) {
+                                             const TemplateLists& objectVariables,
+                                             const ScriptSettings& settings) {
   if (expression.empty()) return std::nullopt;
   std::string text = UpperAscii(expression);
-  EvaluateTemplate(text, calculatorVariables, true, BlockNumbers::Point);
-  EvaluateTemplate(text, objectVariables, true, BlockNumbers::Point);
+  EvaluateTemplate(text, calculatorVariables, true, BlockNumbers::Point, settings);
+  EvaluateTemplate(text, objectVariables, true, BlockNumbers::Point, settings);
   if (text.find_first_of("[{") != std::string::npos) return std::nullopt;
   return text;
 }
@@ -120,8 +114,10 @@ void TGPagina::RunCalculations() {
 
   // Calculators first: their variables feed every expression of the document. They may
   // add sheets and objects while they run; those wait for the next pass.
+  const ProgramContext& context = Context();
+  const ScriptSettings& settings = context.scripts;
   std::vector<std::string> calcNames, calcValues;
-  if (gCalculatorRunner) {
+  if (context.calculators) {
     const int sheetCount = SheetCount();
     for (int si = 0; si < sheetCount; ++si) {
       TGHoja* sheet = Sheet(si);
@@ -132,7 +128,8 @@ void TGPagina::RunCalculations() {
         TGObjeto* object = sheet->Object(oi);
         if (!object) continue;
         try {
-          if (!gCalculatorRunner(*object, calcNames, calcValues)) continue;
+          if (!context.RunCalculator(*object, calcNames, calcValues)) continue;
+          settings.Progress();
           if (TGPoint* first = object->Point(0)) first->Y = stacked * kCalculatorSpacing;
           ++stacked;
         } catch (const std::exception& e) {
@@ -151,7 +148,7 @@ void TGPagina::RunCalculations() {
       if (!object || !object->HasExpressions()) continue;
       // One object's broken expression must not keep the others from their values.
       try {
-        ResolveObject(*object, calculatorVariables);
+        ResolveObject(*object, calculatorVariables, settings);
       } catch (const std::exception& e) {
         errors.Note(e);
       }

@@ -148,12 +148,14 @@ void TCopyRight::DrawCopyright(TGLaser& surface) {
 
 void TCopyRight::BuildShape(TGLaser& surface) {
   const double W = surface.PageWidth, H = surface.PageHeight;
-  // The shape has no owner on purpose: it is no object of the document, and building or
-  // drawing it must not ask the document for another calculation pass.
+  // The shape is no object of the document: building or drawing it must not ask the
+  // document for another calculation pass. Its owner only lends the program's services.
   auto shape = std::make_unique<TGGrupo>();
+  shape->SetOwner(&services_);
 
   if (CopyrightText == kTestText) {
     auto mark = std::make_unique<TGTexto>(1, W / 2, H / 2, Doc("Documento de pruebas"));
+    mark->SetOwner(&services_);
     mark->SetFontName("Arial black");
     mark->SetFontSize(200);
     mark->SetColor(kRed);

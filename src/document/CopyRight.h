@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/ObjectOwner.h"
+
 namespace pel {
 
 class TGGrupo;
@@ -60,6 +62,9 @@ class TCopyRight {
   // Draws the block over the page of the surface, building its shape first when needed.
   // Errors of single objects are contained; nothing is drawn without text.
   void DrawCopyright(TGLaser& surface);
+  // The services the shape's texts measure with (the document's context); none until set.
+  // `context` must outlive the block.
+  void SetContext(const ProgramContext& context) { services_ = LooseObjects(context); }
 
  private:
   void BuildShape(TGLaser& surface);
@@ -67,6 +72,7 @@ class TCopyRight {
   // new shape even if nobody said so.
   double builtWidth_ = 0;
   double builtHeight_ = 0;
+  LooseObjects services_{ProgramContext::Empty()};
 };
 
 }  // namespace pel

@@ -8,13 +8,15 @@
 #include <new>
 #include <stdexcept>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/GMemo.h"
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"
 #include "objects/ObjectFactory.h"
+#include "document/ProgramContexts.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
+#include "support/Numbers.h"
 
 namespace pel {
 
@@ -46,8 +48,6 @@ namespace {
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -234,7 +234,10 @@ void TGHoja::SortObjects() {
 // ---------------------------------------------------------------------------------------
 // TGPagina
 
-TGPagina::TGPagina() = default;
+TGPagina::TGPagina(const ProgramContext& context) : context_(&context) {
+  Copyright.SetContext(context);
+}
+TGPagina::TGPagina() : TGPagina(SharedCoreContext()) {}
 TGPagina::~TGPagina() = default;
 
 TGHoja* TGPagina::Sheet(int index) const {
@@ -312,16 +315,7 @@ void TGPagina::ClearReplacements() {
   replaceValues_.clear();
 }
 
-std::string TGPagina::SwapDecimals(std::string_view text) {
-  // Every separator is judged on the original text, so that a digit shared by two
-  // separators ("1.1.1") does not hide the second one.
-  std::string out(text);
-  for (size_t i = 1; i + 1 < text.size(); ++i) {
-    if ((text[i] == '.' || text[i] == ',') && IsDigit(text[i - 1]) && IsDigit(text[i + 1]))
-      out[i] = text[i] == '.' ? ',' : '.';
-  }
-  return out;
-}
+std::string TGPagina::SwapDecimals(std::string_view text) { return SwapDecimalMarks(text); }
 
 void TGPagina::Reset() {
   Clear();
@@ -510,7 +504,7 @@ void TGPagina::ReadObjects(TStream& s) {
     const int64_t before = s.Position();
     std::unique_ptr<TGObjeto> object;
     try {
-      object = ReadObject(s);
+      object = ReadObject(s, this);
     } catch (const std::exception&) {
       // Only this record is lost; but a reader that fails without moving would fail again
       // for ever.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "document/CopyRight.h"
-#include "document/XMLArbol.h"
+#include "format/XMLArbol.h"
+#include "objects/ObjectOwner.h"
 
 namespace pel {
 
@@ -99,15 +100,19 @@ class TGHoja {
   std::unique_ptr<TGRectangulo> signatures_[kSignatureAreas];
 };
 
-// The document. Owns its sheets and everything on them.
-class TGPagina {
+// The document. Owns its sheets and everything on them, and is the owner its objects see.
+class TGPagina : public ObjectOwner {
  public:
   // A4 portrait, in cm.
   static constexpr double kDefaultPageWidth = 21;
   static constexpr double kDefaultPageHeight = 29.7;
 
+  // A document served by `context` (not owned; it must outlive the document).
+  explicit TGPagina(const ProgramContext& context);
+  // A document served by CoreContext (ProgramContexts.h): templates and scripts, no
+  // devices.
   TGPagina();
-  ~TGPagina();
+  ~TGPagina() override;
   TGPagina(const TGPagina&) = delete;
   TGPagina& operator=(const TGPagina&) = delete;
 
@@ -157,6 +162,12 @@ class TGPagina {
   // "1,234.5"). Text objects call it on a text just changed by a replacement while
   // SwapDecimalSeparators is set.
   static std::string SwapDecimals(std::string_view text);
+
+  // ObjectOwner: what the objects on the document see of it.
+  void RequestRecalculation() override { NeedsRecalc = true; }
+  bool SwapsDecimalSeparators() const override { return SwapDecimalSeparators; }
+  bool StretchesFonts() const override { return StretchFonts; }
+  const ProgramContext& Context() const override { return *context_; }
 
   // Full path given to a successful LoadFromFile; empty until then.
   const std::string& FileName() const { return fileName_; }
@@ -210,6 +221,7 @@ class TGPagina {
   std::vector<std::string> replaceKeys_;
   std::vector<std::string> replaceValues_;
   std::string fileName_;
+  const ProgramContext* context_;
 };
 
 }  // namespace pel

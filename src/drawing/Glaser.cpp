@@ -30,8 +30,6 @@ constexpr double kMeasureZoomLimit = 25;
 // Larger fonts than this are not a size any device can take; they get the fallback font.
 constexpr long double kMaxFontPoints = 32767;
 
-TPrinterTargetFactory g_printerFactory = nullptr;
-
 // Applies a style tag to the document font's style; false when `id` is not a style tag.
 bool ApplyStyleTag(TMarkupTagId id, TFontStyles& style) {
   switch (id) {
@@ -501,26 +499,6 @@ void TGLaser::TextOut(int align, const std::string& text, double x, double y, do
   } else {
     TextOutPx(px, py, angle, text, *font);
   }
-}
-
-void SetDefaultPrinterTargetFactory(TPrinterTargetFactory factory) { g_printerFactory = factory; }
-
-std::unique_ptr<TDrawTarget> CreateDefaultPrinterTarget() {
-  return g_printerFactory ? g_printerFactory() : nullptr;
-}
-
-namespace {
-TPrinterTargetFactory g_screenMeasureFactory = nullptr;
-}
-
-TPrinterTargetFactory SetScreenMeasureTargetFactory(TPrinterTargetFactory factory) {
-  const TPrinterTargetFactory previous = g_screenMeasureFactory;
-  g_screenMeasureFactory = factory;
-  return previous;
-}
-
-std::unique_ptr<TDrawTarget> CreateScreenMeasureTarget() {
-  return g_screenMeasureFactory ? g_screenMeasureFactory() : nullptr;
 }
 
 }  // namespace pel

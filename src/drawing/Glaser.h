@@ -144,19 +144,13 @@ class TGLaser {
   double dotAspect_ = 1.0;
 };
 
-// Core code that needs a printer's measurements without a printer of its own (a memo
-// sizing itself) asks for a target on the default printer with an A4 page; when no
-// printer is installed the target is a PDF printer of the same page. The Qt side
-// installs the factory (InstallQtDrawing in QtTargets.h); without it this returns null.
-using TPrinterTargetFactory = std::unique_ptr<TDrawTarget> (*)();
-void SetDefaultPrinterTargetFactory(TPrinterTargetFactory factory);
-std::unique_ptr<TDrawTarget> CreateDefaultPrinterTarget();
-
-// Texts that measure themselves outside any drawing (the box of a single-line text) do so
-// on a screen-like target whose fonts scale at 96 dpi. Installed by InstallQtDrawing like
-// the printer factory; without it this returns null and callers estimate. Returns the
-// factory it replaces.
-TPrinterTargetFactory SetScreenMeasureTargetFactory(TPrinterTargetFactory factory);
-std::unique_ptr<TDrawTarget> CreateScreenMeasureTarget();
+// The platform's devices for core code, made with Qt (QtTargets.cpp); both are null without
+// a QGuiApplication. Programs put them in their context (objects/Context.h); core code
+// asks the context, never these.
+// A target on the default printer with an A4 page; when no printer is installed, a PDF
+// printer of the same page (nothing is written unless something is drawn).
+std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget();
+// A one-pixel screen image at 96 dpi that owns its image: enough to measure texts on.
+std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget();
 
 }  // namespace pel

@@ -106,9 +106,4 @@ std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget() {
   return std::make_unique<TScratchScreenTarget>();
 }
 
-void InstallQtDrawing() {
-  SetDefaultPrinterTargetFactory(&CreateDefaultPrinterQtTarget);
-  SetScreenMeasureTargetFactory(&CreateScreenMeasureQtTarget);
-}
-
 }  // namespace pel

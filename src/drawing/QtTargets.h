@@ -91,18 +91,4 @@ class TMeasureTarget final : public TDrawTarget {
   QtCanvas canvas_;
 };
 
-// A target on the default printer with an A4 page; without any printer, a PDF printer
-// of the same page (nothing is written unless something is drawn). Null without a
-// QGuiApplication.
-std::unique_ptr<TDrawTarget> CreateDefaultPrinterQtTarget();
-
-// A one-pixel screen image at 96 dpi that owns its image: enough to measure texts on.
-// Null without a QGuiApplication.
-std::unique_ptr<TDrawTarget> CreateScreenMeasureQtTarget();
-
-// Installs the Qt side of drawing for core code: the default-printer factory and the
-// screen measuring target. Call once
-// after the QGuiApplication exists (the programs and the test mains do).
-void InstallQtDrawing();
-
 }  // namespace pel

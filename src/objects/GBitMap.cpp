@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "objects/GGrupo.h"
 #include "support/Numbers.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/ObjectFactory.h"
 #include "support/Messages.h"
 
@@ -115,10 +115,10 @@ void TGGrupo::SetFontSize(int32_t size) {
     if (child) child->SetFontSize(size);
 }
 
-void TGGrupo::SetOwner(TGPagina* document) {
-  TGObjeto::SetOwner(document);
+void TGGrupo::SetOwner(ObjectOwner* owner) {
+  TGObjeto::SetOwner(owner);
   for (auto& child : Children)
-    if (child) child->SetOwner(document);
+    if (child) child->SetOwner(owner);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -162,7 +162,7 @@ void TGGrupo::CreateFromStream(TStream& s) {
   }
   // Leaves the stream on the line that ended the run, so that our own trailer and closing
   // line are read below and not taken for the end of an enclosing group.
-  ReadObjectRun(s, Children);
+  ReadObjectRun(s, Children, Owner);
   SetDirty(true);
   UpdateFrame();
   ReadTrailer(s, true);

@@ -51,7 +51,7 @@ class TGGrupo : public TGObjeto {
   void SetFontName(const std::string& name) override;
   int32_t GetFontSize() override;
   void SetFontSize(int32_t size) override;
-  void SetOwner(TGPagina* document) override;
+  void SetOwner(ObjectOwner* owner) override;
   // Draws every child in order; a child that fails to draw does not stop the others.
   void Draw(TGLaser& surface) override;
   void SaveToStream(TStream& s) override;

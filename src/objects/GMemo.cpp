@@ -5,11 +5,10 @@
 #include <limits>
 #include <numbers>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "objects/Barcodes.h"
 #include "objects/ObjectFactory.h"
-#include "scripting/Templates.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Numbers.h"
@@ -384,7 +383,7 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
 
 void TGMemo::AutoSizeNow() {
   if (AutoSize != kAutoSizeGrow) return;
-  std::unique_ptr<TDrawTarget> target = CreateDefaultPrinterTarget();
+  std::unique_ptr<TDrawTarget> target = Services().PrinterTarget();
   if (!target) return;
   TGLaser surface;
   surface.Create(target.get(), 21, 29.7);

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "document/GPagina.h"
-#include "document/VXStreams.h"
 #include "drawing/Glaser.h"
-#include "objects/ObjectFactory.h"
-#include "scripting/Templates.h"
+#include "format/VXStreams.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -20,8 +17,6 @@ namespace {
 constexpr double kMicro = 10000.0;  // record units per cm
 constexpr int32_t kRed = 255;
 constexpr int32_t kYellow = 65535;
-
-TemplateEvaluator gTemplateEvaluator = &EvaluateExpressionTemplate;
 
 int64_t ToRecordUnits(double cm) { return RoundHalfEven(cm * kMicro); }
 
@@ -145,7 +140,11 @@ void TGObjeto::SetFontName(const std::string&) {}
 int32_t TGObjeto::GetFontSize() { return 0; }
 void TGObjeto::SetFontSize(int32_t) {}
 
-void TGObjeto::SetOwner(TGPagina* document) { Owner = document; }
+void TGObjeto::SetOwner(ObjectOwner* owner) { Owner = owner; }
+
+const ProgramContext& TGObjeto::Services() const {
+  return Owner ? Owner->Context() : ProgramContext::Empty();
+}
 
 // ---------------------------------------------------------------------------------------
 // Drawing
@@ -308,7 +307,7 @@ void TGObjeto::Recalculate() {
 }
 
 void TGObjeto::MarkOwnerForRecalc() {
-  if (Owner) Owner->NeedsRecalc = true;
+  if (Owner) Owner->RequestRecalculation();
 }
 
 void TGObjeto::Move(double dx, double dy) {
@@ -339,7 +338,7 @@ bool TGObjeto::ApplyVariables(const std::vector<std::string>& names,
   if (!useTemplate || PointsExpr.empty()) return false;
   std::string text = UpperAscii(PointsExpr);
   // Coordinates are looked up whatever the case of the names, whatever the caller asked.
-  EvaluateObjectTemplate(text, names, values, true);
+  Services().EvaluateTemplate(text, names, values, true, BlockNumbers::Point);
   if (HoldsUnresolved(text) || text.empty()) return false;
   SetPointsFromText(text, kKeepExpression);
   SetDirty(true);
@@ -456,13 +455,6 @@ void TGObjeto::SetPointsFromText(const std::string& text, std::string_view newEx
 // ---------------------------------------------------------------------------------------
 // Free functions
 
-std::unique_ptr<TGObjeto> CloneObject(TGObjeto& object) {
-  TStream s;
-  object.SaveToStream(s);
-  s.SetPosition(0);
-  return ReadObject(s);
-}
-
 void CopyStyle(TGObjeto& source, TGObjeto& target) {
   target.SetColor(source.GetColor());
   target.SetPenWidth(source.GetPenWidth());
@@ -567,18 +559,6 @@ double ParseNumber(std::string_view text) {
   double v = 0;
   if (!ParseDecimal(t, '.', v) || !std::isfinite(v)) return 0;
   return v;
-}
-
-TemplateEvaluator SetTemplateEvaluator(TemplateEvaluator evaluator) {
-  const TemplateEvaluator previous = gTemplateEvaluator;
-  gTemplateEvaluator = evaluator;
-  return previous;
-}
-
-bool EvaluateObjectTemplate(std::string& text, const std::vector<std::string>& names,
-                            const std::vector<std::string>& values, bool ignoreCase) {
-  if (!gTemplateEvaluator) return false;
-  return gTemplateEvaluator(text, names, values, ignoreCase);
 }
 
 int32_t ResolveSystemColor(int32_t color) {

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/ObjectOwner.h"
 #include "objects/ObjectTags.h"
 
 namespace pel {
 
 class TStream;
 class TGLaser;
-class TGPagina;
 
 // A point of an object, in cm.
 struct TGPoint {
@@ -71,8 +71,9 @@ class TGObjeto {
   // them directly, and values read from records are set here without the setters).
   TGPen Pen;
   TGBrush Brush;
-  // The document the object is on, or null. Not owned.
-  TGPagina* Owner = nullptr;
+  // The document the object is on (or another owner lending the program's services), or
+  // null. Not owned.
+  ObjectOwner* Owner = nullptr;
   // Derived geometry must be recomputed before use.
   bool Dirty = true;
   // Width x height of the bounding box, or -1 while not computed.
@@ -124,7 +125,7 @@ class TGObjeto {
   virtual void SetFontName(const std::string& name);
   virtual int32_t GetFontSize();
   virtual void SetFontSize(int32_t size);
-  virtual void SetOwner(TGPagina* document);
+  virtual void SetOwner(ObjectOwner* owner);
   // Recalculates a dirty object. Classes draw after calling this; may throw (the page
   // renderer guards every object).
   virtual void Draw(TGLaser& surface);
@@ -142,7 +143,7 @@ class TGObjeto {
   // tolerated) up to and including its closing line. Class readers may throw on a field
   // they cannot take; the factory then drops the object.
   virtual void CreateFromStream(TStream& s);
-  // Clears Dirty and raises the owner's NeedsRecalc.
+  // Clears Dirty and asks the owner for a recalculation.
   virtual void Recalculate();
   virtual void Move(double dx, double dy);
   // Scales by (sx, sy) about (cx, cy), then rotates by angle about the same centre.
@@ -208,6 +209,8 @@ class TGObjeto {
   // The on-screen marks: a red dotted cross over a NoPrint object, red-and-yellow
   // handles at the corners of a MarkCorners object.
   void DrawMarks(TGLaser& surface);
+  // The program's services through the owner; the empty context without one.
+  const ProgramContext& Services() const;
 
  protected:
   // Writes the tag line of Tag(), the common part, then (after the caller's fields) the
@@ -215,15 +218,12 @@ class TGObjeto {
   // fields, trailer.
   void WriteRecordStart(TStream& s);
   void WriteRecordEnd(TStream& s);
-  // Raises the owner's NeedsRecalc (nothing without an owner).
+  // Asks the owner for a recalculation (nothing without an owner).
   void MarkOwnerForRecalc();
 };
 
 // ---- Helpers on objects and point lists.
 
-// A deep copy made by writing the record and reading it back; no owner. Null when the
-// object's class is never stored (its record is not read back).
-std::unique_ptr<TGObjeto> CloneObject(TGObjeto& object);
 // Colour, pen width, fill, fill colour, font name and size, selection and (between text
 // objects) bold, from source to target through the target's setters.
 void CopyStyle(TGObjeto& source, TGObjeto& target);
@@ -241,18 +241,6 @@ void ParsePoints(std::string_view text, TGPointList& points);
 // A real with "." as separator; sums written with "+" ("1.5+2") are added up. Text that
 // does not convert gives 0.
 double ParseNumber(std::string_view text);
-
-// ---- Template evaluation used by ApplyVariables and the calculation pass.
-// The evaluator brings a text up to date from names and values (placeholders and
-// expression blocks) and tells whether it changed. The scripting layer's evaluator is in
-// force by default; tests may swap in another (every caller discards results that still
-// hold "[" or "{", so a pass-through evaluator is always safe).
-using TemplateEvaluator = bool (*)(std::string& text, const std::vector<std::string>& names,
-                                   const std::vector<std::string>& values, bool ignoreCase);
-// Installs an evaluator (null: none) and returns the one it replaces.
-TemplateEvaluator SetTemplateEvaluator(TemplateEvaluator evaluator);
-bool EvaluateObjectTemplate(std::string& text, const std::vector<std::string>& names,
-                            const std::vector<std::string>& values, bool ignoreCase);
 
 // A colour as plain RGB: system colours (high byte 0x80, the index in the low byte) are
 // replaced by their usual value; other colours keep their low three bytes.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"

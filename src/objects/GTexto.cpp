@@ -4,10 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
-#include "scripting/Templates.h"
 #include "support/Numbers.h"
 
 namespace pel {
@@ -116,7 +114,7 @@ void TGTextoObj::Recalculate() {
 void TGTextoObj::Transform(double cx, double cy, double angle, double sx, double sy) {
   TGObjeto::Transform(cx, cy, angle, sx, sy);
   Angle += angle;
-  if (Owner && Owner->StretchFonts) {
+  if (Owner && Owner->StretchesFonts()) {
     FontSize *= sx;
     SyncFontSize();
   }
@@ -128,17 +126,17 @@ bool TGTextoObj::ApplyVariables(const std::vector<std::string>& names,
   TGObjeto::ApplyVariables(names, values, useTemplate, option);
   if (useTemplate && !Template.empty()) {
     std::string t = Template;
-    EvaluateTemplate(t, names, values, option);
+    Services().EvaluateTemplate(t, names, values, option, BlockNumbers::UserLocale);
     const bool unresolved = t.find('[') != std::string::npos || t.find('{') != std::string::npos;
     if (!unresolved && t != GetText()) {
-      if (Owner && Owner->SwapDecimalSeparators) t = TGPagina::SwapDecimals(t);
+      if (Owner && Owner->SwapsDecimalSeparators()) t = SwapDecimalMarks(t);
       SetText(t);
       SetDirty(true);
       return true;
     }
   }
   std::string current = GetText();
-  if (EvaluateTemplate(current, names, values, option)) {
+  if (Services().EvaluateTemplate(current, names, values, option, BlockNumbers::UserLocale)) {
     SetText(current);
     SetDirty(true);
     return true;
@@ -270,7 +268,7 @@ void TGTexto::Recalculate() {
   double widthPx = 0;
   double heightPx = 0;
   double ppi = 96;
-  if (std::unique_ptr<TDrawTarget> target = CreateScreenMeasureTarget()) {
+  if (std::unique_ptr<TDrawTarget> target = Services().MeasureTarget()) {
     TCanvas& canvas = *target->Canvas();
     canvas.SetFontName(Font.Name);
     canvas.SetFontStyle(Font.Style);

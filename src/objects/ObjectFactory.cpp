@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/GBitMap.h"
 #include "objects/GCurves.h"
 #include "objects/GGrupo.h"
@@ -22,30 +22,36 @@ std::unique_ptr<TGObjeto> Build() {
   return std::make_unique<T>();
 }
 
-// The one table of record tags, in the order the reader tries them. A class that is not
-// available yet has a null constructor and its records are skipped like unknown ones;
-// adding a class is filling in its constructor here.
+// The one table of record tags, in the order the reader tries them. A class of this folder
+// fills in its constructor here; a class of a folder above leaves it null and registers
+// itself in the program's context (ObjectClasses::Register). Records of a tag without a
+// class are skipped like unknown ones.
+constexpr ObjectTagEntry Entry(ObjectTag tag, const char* className,
+                               std::unique_ptr<TGObjeto> (*create)(), bool hasBody = true) {
+  return {tag, ObjectTagName(tag), className, create, hasBody};
+}
+
 constexpr ObjectTagEntry kObjectTags[] = {
-    {ObjectTag::NewPag, "NEWPAG", "TGNewPag", &Build<TGNewPag>, false},
-    {ObjectTag::Punto, "PUNTO", "TGPunto", &Build<TGPunto>, true},
-    {ObjectTag::Linea, "LINEA", "TGLinea", &Build<TGLinea>, true},
-    {ObjectTag::Polilinea, "POLILINEA", "TGPolilinea", &Build<TGPolilinea>, true},
-    {ObjectTag::Poligono, "POLIGONO", "TGPoligono", &Build<TGPoligono>, true},
-    {ObjectTag::Rectangulo, "RECTANGULO", "TGRectangulo", &Build<TGRectangulo>, true},
-    {ObjectTag::Texto, "TEXTO", "TGTexto", &Build<TGTexto>, true},
-    {ObjectTag::Memo, "MEMO", "TGMemo", &Build<TGMemo>, true},
-    {ObjectTag::Parabola, "PARABOLA", "TGParabola", &Build<TGParabola>, true},
-    {ObjectTag::Grupo, "GRUPO", "TGGrupo", &Build<TGGrupo>, true},
-    {ObjectTag::Ole, "OLE", "TGOle", nullptr, true},
-    {ObjectTag::BitMap, "BITMAP", "TGBitMap", &Build<TGBitMap>, true},
-    {ObjectTag::Spline, "SPLINE", "TGSpline", &Build<TGSpline>, true},
-    {ObjectTag::Circulo, "CIRCULO", "TGCirculo", &Build<TGCirculo>, true},
-    {ObjectTag::Calc, "CALC", "TGCalc", nullptr, true},
-    {ObjectTag::Recta, "RECTA", "TGRecta", &Build<TGRecta>, true},
-    {ObjectTag::Tabla, "TABLA", "TGTabla", nullptr, true},
-    {ObjectTag::Celda, "CELDA", "TGCelda", nullptr, true},
-    {ObjectTag::Grafica, "GRAFICA", "TGGrafica", nullptr, true},
-    {ObjectTag::Funcion, "FUNCION", "TGFuncion", nullptr, true},
+    Entry(ObjectTag::NewPag, "TGNewPag", &Build<TGNewPag>, false),
+    Entry(ObjectTag::Punto, "TGPunto", &Build<TGPunto>),
+    Entry(ObjectTag::Linea, "TGLinea", &Build<TGLinea>),
+    Entry(ObjectTag::Polilinea, "TGPolilinea", &Build<TGPolilinea>),
+    Entry(ObjectTag::Poligono, "TGPoligono", &Build<TGPoligono>),
+    Entry(ObjectTag::Rectangulo, "TGRectangulo", &Build<TGRectangulo>),
+    Entry(ObjectTag::Texto, "TGTexto", &Build<TGTexto>),
+    Entry(ObjectTag::Memo, "TGMemo", &Build<TGMemo>),
+    Entry(ObjectTag::Parabola, "TGParabola", &Build<TGParabola>),
+    Entry(ObjectTag::Grupo, "TGGrupo", &Build<TGGrupo>),
+    Entry(ObjectTag::Ole, "TGOle", nullptr),
+    Entry(ObjectTag::BitMap, "TGBitMap", &Build<TGBitMap>),
+    Entry(ObjectTag::Spline, "TGSpline", &Build<TGSpline>),
+    Entry(ObjectTag::Circulo, "TGCirculo", &Build<TGCirculo>),
+    Entry(ObjectTag::Calc, "TGCalc", nullptr),
+    Entry(ObjectTag::Recta, "TGRecta", &Build<TGRecta>),
+    Entry(ObjectTag::Tabla, "TGTabla", nullptr),
+    Entry(ObjectTag::Celda, "TGCelda", nullptr),
+    Entry(ObjectTag::Grafica, "TGGrafica", nullptr),
+    Entry(ObjectTag::Funcion, "TGFuncion", nullptr),
 };
 
 constexpr size_t kTagCount = sizeof kObjectTags / sizeof kObjectTags[0];
@@ -65,6 +71,11 @@ bool IsTagLine(std::string_view line, std::string_view name) {
          line.compare(1, name.size(), name) == 0;
 }
 
+const ObjectClasses& BuiltInClasses() {
+  static const ObjectClasses classes;
+  return classes;
+}
+
 // Depth of the runs being read, so that runs nested within runs cannot exhaust the stack.
 int gRunDepth = 0;
 
@@ -79,19 +90,8 @@ class NestingTooDeep : public EVXException {
 
 std::span<const ObjectTagEntry> ObjectTagTable() { return {kObjectTags, kTagCount}; }
 
-const char* ObjectTagName(ObjectTag tag) {
-  const auto i = static_cast<size_t>(tag);
-  return i < kTagCount ? kObjectTags[i].name : "UNKNOW";
-}
-
-std::string ObjectTagLine(ObjectTag tag) {
-  std::string line = "[";
-  line += ObjectTagName(tag);
-  line += ']';
-  return line;
-}
-
-std::unique_ptr<TGObjeto> ReadObject(TStream& s) {
+std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner) {
+  const ObjectClasses& classes = owner ? owner->Context().classes : BuiltInClasses();
   for (;;) {
     const std::string line = ReadLine(s);
     if ((line.empty() || line[0] != '[') && !AtEndOfStream(s)) continue;
@@ -104,9 +104,11 @@ std::unique_ptr<TGObjeto> ReadObject(TStream& s) {
         break;
       }
     }
-    if (entry && entry->create) {
+    const ObjectClasses::Constructor create = entry ? classes.Find(entry->tag) : nullptr;
+    if (create) {
       try {
-        std::unique_ptr<TGObjeto> object = entry->create();
+        std::unique_ptr<TGObjeto> object = create();
+        object->SetOwner(owner);
         if (entry->hasBody) object->CreateFromStream(s);
         return object;
       } catch (const NestingTooDeep&) {
@@ -123,7 +125,7 @@ std::unique_ptr<TGObjeto> ReadObject(TStream& s) {
   }
 }
 
-void ReadObjectRun(TStream& s, TGObjectList& out) {
+void ReadObjectRun(TStream& s, TGObjectList& out, ObjectOwner* owner) {
   if (gRunDepth >= kMaxObjectNesting) throw NestingTooDeep();
   struct DepthGuard {
     DepthGuard() { ++gRunDepth; }
@@ -131,13 +133,22 @@ void ReadObjectRun(TStream& s, TGObjectList& out) {
   } guard;
   for (;;) {
     const int64_t start = s.Position();
-    std::unique_ptr<TGObjeto> object = ReadObject(s);
+    std::unique_ptr<TGObjeto> object = ReadObject(s, owner);
     if (!object) {
       s.SetPosition(start);
       return;
     }
     out.push_back(std::move(object));
   }
+}
+
+std::unique_ptr<TGObjeto> CloneObject(TGObjeto& object) {
+  TStream s;
+  object.SaveToStream(s);
+  s.SetPosition(0);
+  std::unique_ptr<TGObjeto> copy = ReadObject(s, object.Owner);
+  if (copy) copy->SetOwner(nullptr);
+  return copy;
 }
 
 }  // namespace pel

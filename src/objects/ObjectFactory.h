@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "objects/Context.h"
 #include "objects/GObjeto.h"
 #include "objects/ObjectTags.h"
 
@@ -29,26 +30,30 @@ struct ObjectTagEntry {
   bool hasBody;
 };
 
-// The tag table, in the order tags are tried (20 entries).
+// The tag table, in the order tags are tried (20 entries), with the classes of the objects
+// folder. Classes of folders above register through the context (ObjectClasses).
 std::span<const ObjectTagEntry> ObjectTagTable();
-// The tag name of a tag ("LINEA"); "UNKNOW" for ObjectTag::Unknown.
-const char* ObjectTagName(ObjectTag tag);
-// The tag line ("[LINEA]").
-std::string ObjectTagLine(ObjectTag tag);
 
 // Reads lines until a known tag line, builds its object and reads its record. Returns
 // null at "[/OBJECTS]", "[/GRUPO]" or the end of the stream. A record whose reader fails
 // is dropped with the message "Objeto tipo T descartado por error en el fichero." and
 // reading goes on with the next record. Leaves the position after the record returned,
-// or after the stop line.
-std::unique_ptr<TGObjeto> ReadObject(TStream& s);
+// or after the stop line. The object is built from the classes of `owner`'s context (the
+// objects folder's own without an owner) and belongs to `owner` before its record is
+// read, so that the children of a group are built from the same classes.
+std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner = nullptr);
 
 // Reads a run of object records (a group's children) into `out` until ReadObject returns
 // null, then moves the stream back to where that last call began, so that the caller reads
 // its own trailer and closing line itself. Throws EVXException when runs nest deeper than
 // kMaxObjectNesting (a damaged or hostile file); the outermost record is then dropped.
-void ReadObjectRun(TStream& s, TGObjectList& out);
+void ReadObjectRun(TStream& s, TGObjectList& out, ObjectOwner* owner = nullptr);
 constexpr int kMaxObjectNesting = 200;
+
+// A deep copy made by writing the record and reading it back with the classes of the
+// object's owner; no owner. Null when the object's class is never stored (its record is
+// not read back).
+std::unique_ptr<TGObjeto> CloneObject(TGObjeto& object);
 
 // The page-break marker between sheets: a tag line with no body. Not drawable; the
 // document turns it into a new sheet and destroys it. It keeps every base behaviour, so

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kMaxPasses = 99;
 // Seconds one block may run.
-constexpr double kBlockTimeout = 120;
 // Ceiling for a text grown by values that keep bringing in further placeholders
 // ("[A]" -> "[A][B]", "[B]" -> "[B][A]"): past it the scan stops, and the text, which
 // still holds "[", is left for the caller to discard as unresolved.
@@ -411,7 +410,7 @@ bool ReplacePlaceholders(std::string& text, const TemplateNames* placeholders,
 // ---------------------------------------------------------------------------------------
 
 std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals,
-                                         char decimalSeparator) {
+                                         char decimalSeparator, const ScriptSettings& settings) {
   std::string program;
   if (textMode) {
     program = std::string(expr) + ";";
@@ -428,7 +427,7 @@ std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, i
   engine.SetBlocking(true);
   try {
     if (!engine.Compile()) return std::nullopt;
-    engine.SetTimeout(kBlockTimeout);
+    engine.SetTimeout(settings.templateTimeout);
     engine.Execute();
   } catch (...) {
     // A failing block simply stays as written; nobody is told.
@@ -455,7 +454,7 @@ namespace {
 
 // One pass over the expression blocks of the text, left to right.
 void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCase,
-                    char decimalSeparator) {
+                    char decimalSeparator, const ScriptSettings& settings) {
   size_t start = 0;
   for (;;) {
     const size_t open = text.find('{', start);
@@ -492,7 +491,8 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
       start = open + block.size();
       continue;
     }
-    if (const auto result = EvaluateBlock(expr, textMode, decimals, decimalSeparator)) {
+    if (settings.StopRequested()) break;
+    if (const auto result = EvaluateBlock(expr, textMode, decimals, decimalSeparator, settings)) {
       text.replace(open, close - open + 1, *result);
       start = open + result->size();
     } else {
@@ -504,7 +504,7 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
 }  // namespace
 
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
-                      BlockNumbers numbers) {
+                      BlockNumbers numbers, const ScriptSettings& settings) {
   if (lists.Empty()) return false;
   const char decimalSeparator =
       numbers == BlockNumbers::Point ? '.' : CurrentLocale().decimalSeparator;
@@ -513,7 +513,7 @@ bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignore
   RepeatCounter repeats;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const std::string saved = text;
-    EvaluateBlocks(text, lists, ignoreCase, decimalSeparator);
+    EvaluateBlocks(text, lists, ignoreCase, decimalSeparator, settings);
     ReplacePlaceholdersCounted(text, &lists.placeholders, &lists.pairs, false, ignoreCase, repeats);
     // A pass that leaves the text as it was would leave it so again.
     if (text == saved || text.size() > kMaxTextLength) break;
@@ -535,6 +535,21 @@ bool EvaluateExpressionTemplate(std::string& text, const std::vector<std::string
                                 const std::vector<std::string>& values, bool ignoreCase) {
   if (names.empty() || values.empty()) return false;
   return EvaluateTemplate(text, TemplateLists::Build(names, values), ignoreCase, BlockNumbers::Point);
+}
+
+bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
+                      const std::vector<std::string>& values, bool ignoreCase,
+                      BlockNumbers numbers, const ScriptSettings& settings) {
+  if (names.empty() || values.empty()) return false;
+  return EvaluateTemplate(text, TemplateLists::Build(names, values), ignoreCase, numbers, settings);
+}
+
+void AddScriptingServices(ProgramContext& context) {
+  context.templates = [](std::string& text, const std::vector<std::string>& names,
+                         const std::vector<std::string>& values, bool ignoreCase,
+                         BlockNumbers numbers, const ScriptSettings& settings) {
+    return EvaluateTemplate(text, names, values, ignoreCase, numbers, settings);
+  };
 }
 
 }  // namespace pel

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects/Context.h"
 #include "support/Errors.h"
 
 namespace pel {
@@ -81,11 +82,15 @@ bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
                       const std::vector<std::string>& values, bool ignoreCase);
 // The same against lists built beforehand (nothing happens when both are empty).
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase);
-// How numeric block results are written: for people, or for texts read back as numbers.
-enum class BlockNumbers { UserLocale, Point };
-// The same with numeric block results written as `numbers` says.
+// The same with numeric block results written as `numbers` says (BlockNumbers is in
+// objects/Context.h) and blocks run under `settings` (their time-out; no block starts once
+// a stop is requested).
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
-                      BlockNumbers numbers);
+                      BlockNumbers numbers, const ScriptSettings& settings = {});
+// The form a program's context holds (ProgramContext::templates).
+bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
+                      const std::vector<std::string>& values, bool ignoreCase,
+                      BlockNumbers numbers, const ScriptSettings& settings);
 // For texts that are read back as numbers and points (object expressions): block results
 // are written with "." whatever the user's locale, so that "{[A]*2}" gives "3.00" and not
 // "3,00", which a point list would take for two numbers.
@@ -118,8 +123,12 @@ bool ReplaceText(std::string_view find, std::string_view replacement, bool ignor
 // (starting empty). Numeric mode: the program is `Valor:= 1.0*(expr);` unless it
 // assigns "VALOR:=" itself, and the result is "Valor" with `decimals` digits (at most
 // 18) after `decimalSeparator`. Nothing when the program does not compile, fails, times
-// out (120 seconds) or leaves no usable number; nothing is shown to the user.
+// out (settings.templateTimeout, 120 seconds by default) or leaves no usable number;
+// nothing is shown to the user.
 std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, int64_t decimals,
-                                         char decimalSeparator);
+                                         char decimalSeparator, const ScriptSettings& settings = {});
+
+// Puts the script services of this folder in a program's context: template evaluation.
+void AddScriptingServices(ProgramContext& context);
 
 }  // namespace pel

@@ -6,8 +6,6 @@ namespace pel {
 namespace {
 StderrMessages g_stderr;
 MessageService* g_service = nullptr;
-void (*g_busyBegin)() = nullptr;
-void (*g_busyEnd)() = nullptr;
 }  // namespace
 
 MessageService& Messages() { return g_service ? *g_service : g_stderr; }
@@ -62,15 +60,7 @@ ScopedMessageService::ScopedMessageService(MessageService* service) : previous_(
 }
 ScopedMessageService::~ScopedMessageService() { g_service = previous_; }
 
-BusyCursor::BusyCursor() {
-  if (g_busyBegin) g_busyBegin();
-}
-BusyCursor::~BusyCursor() {
-  if (g_busyEnd) g_busyEnd();
-}
-void BusyCursor::SetHooks(void (*begin)(), void (*end)()) {
-  g_busyBegin = begin;
-  g_busyEnd = end;
-}
+BusyCursor::BusyCursor() : service_(&Messages()) { service_->BeginBusy(); }
+BusyCursor::~BusyCursor() { service_->EndBusy(); }
 
 }  // namespace pel

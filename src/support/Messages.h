@@ -20,6 +20,10 @@ class MessageService {
   virtual bool AskYesNo(const std::string& text, bool defaultAnswer) = 0;
   virtual bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) = 0;
   virtual void Beep() {}
+  // The hourglass cursor of a long operation, shown from BeginBusy to the matching EndBusy
+  // (nested uses stack). Services without a screen show nothing.
+  virtual void BeginBusy() {}
+  virtual void EndBusy() {}
 };
 
 // The service in force; never null (standard error until someone installs another).
@@ -83,15 +87,17 @@ class ScopedMessageService {
   MessageService* previous_;
 };
 
-// The hourglass cursor of long operations. The viewer installs the hooks; headless it
-// does nothing.
+// The hourglass cursor for the lifetime of the object, through the message service in
+// force when it was made (headless services show nothing).
 class BusyCursor {
  public:
   BusyCursor();
   ~BusyCursor();
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
-  static void SetHooks(void (*begin)(), void (*end)());
+
+ private:
+  MessageService* service_;
 };
 
 }  // namespace pel

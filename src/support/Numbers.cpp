@@ -129,4 +129,16 @@ bool ParseDecimal(std::string_view text, char decimalSeparator, double& out) {
   return true;
 }
 
+std::string SwapDecimalMarks(std::string_view text) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // Every separator is judged on the original text, so that a digit shared by two
+  // separators ("1.1.1") does not hide the second one.
+  std::string out(text);
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if ((text[i] == '.' || text[i] == ',') && isDigit(text[i - 1]) && isDigit(text[i + 1]))
+      out[i] = text[i] == '.' ? ',' : '.';
+  }
+  return out;
+}
+
 }  // namespace pel

@@ -24,6 +24,10 @@ std::string FloatToText(double value);
 // else is accepted. Returns false (and leaves `out` alone) when the text does not parse.
 bool ParseDecimal(std::string_view text, char decimalSeparator, double& out);
 
+// Exchanges "." and "," wherever one stands between two digits ("1.234,5" -> "1,234.5"):
+// the decimal separators of a text written for the other convention.
+std::string SwapDecimalMarks(std::string_view text);
+
 // Trims blanks (space, tab and control characters) at both ends.
 std::string_view TrimBlanks(std::string_view s);
 

@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "support/Messages.h"
@@ -45,8 +46,6 @@ constexpr double kZoomOutFactor = 0.8333333333333334;
 constexpr int kFullRedrawDelayMs = 500;
 constexpr int kDropConfirmAbove = 10;
 constexpr int kWheelStep = 120;  // one notch, in eighths of a degree
-
-void (*g_firstActivationHook)(TFPelmora&) = nullptr;
 
 QToolButton* FlatButton(QWidget* parent, int width, int height) {
   auto* b = new QToolButton(parent);
@@ -103,9 +102,11 @@ QString TFPelmora::InitialCaption() {
          QStringLiteral(") Ver. ") + QLatin1String(maker::kVersion);
 }
 
-void TFPelmora::SetFirstActivationHook(void (*hook)(TFPelmora&)) { g_firstActivationHook = hook; }
-
 TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget* parent)
+    : TFPelmora(SharedCoreContext(), std::move(arguments), launcher, parent) {}
+
+TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, InstanceLauncher* launcher,
+                     QWidget* parent)
     : QWidget(parent), launcher_(launcher), arguments_(std::move(arguments)) {
   if (!launcher_) {
     ownLauncher_ = std::make_unique<ProcessLauncher>();
@@ -120,7 +121,7 @@ TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget*
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  document_ = std::make_unique<TGPagina>();
+  document_ = std::make_unique<TGPagina>(context);
   imagen_->FitImageToView();
   target_ = std::make_unique<TImageTarget>(&imagen_->Image());
   surface_ = std::make_unique<TGLaser>();
@@ -282,7 +283,7 @@ void TFPelmora::FormActivate() {
   Redraw();
   setFocus();
   // File type registration runs here once it exists for this platform.
-  if (g_firstActivationHook) g_firstActivationHook(*this);
+  if (firstActivationAction_) firstActivationAction_(*this);
 }
 
 void TFPelmora::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
@@ -306,7 +307,7 @@ void TFPelmora::ApplyView() {
 }
 
 void TFPelmora::Redraw() {
-  redrawHistory_.push_back(surface_->FastDraw);
+  const int fastDraw = surface_->FastDraw;
   {
     // The quick redraws of a drag would only make the cursor flicker.
     std::unique_ptr<BusyCursor> busy;
@@ -315,6 +316,7 @@ void TFPelmora::Redraw() {
   }
   target_->Flush();
   imagen_->update();
+  emit Redrawn(fastDraw);
 }
 
 void TFPelmora::ResetView() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QToolButton;
 namespace pel {
 
 class InstanceLauncher;
+class ProgramContext;
 class TImageTarget;
 class TGLaser;
 class TGPagina;
@@ -53,6 +55,10 @@ class TFPelmora : public QWidget {
   // `arguments` are the command line's file names (the program name excluded): the first
   // opens here at the first activation, each further one in a new instance started by
   // `launcher` (null: this program, detached). The launcher is a reference, not owned.
+  // The document is served by `context`, which must outlive the window.
+  TFPelmora(const ProgramContext& context, QStringList arguments = {},
+            InstanceLauncher* launcher = nullptr, QWidget* parent = nullptr);
+  // The same served by SharedCoreContext (no devices: texts estimate their size).
   explicit TFPelmora(QStringList arguments = {}, InstanceLauncher* launcher = nullptr,
                      QWidget* parent = nullptr);
   ~TFPelmora() override;
@@ -88,16 +94,19 @@ class TFPelmora : public QWidget {
   QAction* AcLejos() const { return acLejos_; }
   QAction* AcImprime() const { return acImprime_; }
   QTimer* Timer() const { return timer_; }
-  // The FastDraw value of every redraw so far, oldest first (a window's own history, for
-  // tests and diagnostics; it is short-lived and small).
-  const std::vector<int>& RedrawHistory() const { return redrawHistory_; }
   bool FirstActivationPending() const { return firstActivation_; }
+  // Runs once at the window's first activation, after the command line's files are open
+  // (file type registration). Empty: nothing.
+  void SetFirstActivationAction(std::function<void(TFPelmora&)> action) {
+    firstActivationAction_ = std::move(action);
+  }
 
   // The caption before any document is opened.
   static QString InitialCaption();
-  // Runs once per window at its first activation, after the command line's files are open
-  // (file type registration). Null: nothing.
-  static void SetFirstActivationHook(void (*hook)(TFPelmora&));
+
+ signals:
+  // After every redraw of the page image, with the surface's FastDraw value of that redraw.
+  void Redrawn(int fastDraw);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -143,7 +152,7 @@ class TFPelmora : public QWidget {
   QPointF lastMouse_;  // image pixels
   int wheelRemainder_ = 0;
   std::vector<QToolButton*> signatureButtons_;
-  std::vector<int> redrawHistory_;
+  std::function<void(TFPelmora&)> firstActivationAction_;
 
   QFrame* panelBotones_ = nullptr;
   QToolButton* edAbrir_ = nullptr;

@@ -4,7 +4,7 @@
 #include <QAbstractPrintDialog>
 #include <optional>
 
-#include "viewer/PrintJob.h"
+#include "print/PrintJob.h"
 
 class QPrinter;
 class QWidget;

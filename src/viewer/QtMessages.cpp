@@ -10,9 +10,6 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-void BusyBegin() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void BusyEnd() { QApplication::restoreOverrideCursor(); }
-
 }  // namespace
 
 QString ApplicationTitle() { return QStringLiteral("Pelmora"); }
@@ -43,7 +40,8 @@ bool QtMessageService::AskOkCancel(const std::string& title, const std::string& 
 
 void QtMessageService::Beep() { QApplication::beep(); }
 
-void InstallBusyCursorHooks() { BusyCursor::SetHooks(&BusyBegin, &BusyEnd); }
+void QtMessageService::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtMessageService::EndBusy() { QApplication::restoreOverrideCursor(); }
 
 bool HasInteractiveDisplay() {
   const QString platform = QGuiApplication::platformName();

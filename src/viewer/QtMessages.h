@@ -21,13 +21,12 @@ class QtMessageService final : public MessageService {
   bool AskYesNo(const std::string& text, bool defaultAnswer) override;
   bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) override;
   void Beep() override;
+  void BeginBusy() override;
+  void EndBusy() override;
 
  private:
   QWidget* parent_;
 };
-
-// Installs the wait cursor hooks of BusyCursor (nested uses stack).
-void InstallBusyCursorHooks();
 
 // True when a person can see windows: a display is named and Qt does not draw offscreen.
 // Call after the application object exists.

@@ -7,17 +7,21 @@
 #include <cstdlib>
 
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/QtLocale.h"
-#include "drawing/QtTargets.h"
 #include "support/Messages.h"
 #include "viewer/PelmoraMain.h"
-#include "viewer/PrintJob.h"
+#include "print/PrintJob.h"
 #include "viewer/QtMessages.h"
 
 namespace pel {
 
 int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter) {
-  TGPagina document;
+  return RunPrintMode(SharedCoreContext(), files, makePrinter);
+}
+
+int RunPrintMode(const ProgramContext& context, const QStringList& files, const PrinterFactory& makePrinter) {
+  TGPagina document(context);
   int completed = 0;
   for (const QString& file : files) {
     if (!document.LoadFromFile(QFile::encodeName(file).toStdString())) continue;
@@ -37,18 +41,18 @@ int PelmoraMain(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pelmora"));
   LoadUserLocaleFromSystem();
-  InstallQtDrawing();
+  // Texts measure with real fonts and memos fit themselves to the default printer.
+  const ProgramContext context = DesktopContext();
 
   // A message box needs someone to answer it; with nobody there, messages go to stderr.
   const bool interactive = HasInteractiveDisplay();
   QtMessageService boxes;
   StderrMessages console;
   SetMessageService(interactive ? static_cast<MessageService*>(&boxes) : &console);
-  if (interactive) InstallBusyCursorHooks();
 
   const QStringList args = QApplication::arguments().mid(1);
   if (!args.isEmpty() && args.first() == QLatin1String("/p")) {
-    RunPrintMode(args.mid(1));
+    RunPrintMode(context, args.mid(1));
     return 0;
   }
 
@@ -58,7 +62,7 @@ int PelmoraMain(int argc, char** argv) {
                  "pelmora /p FICHERO...\n");
     return 1;
   }
-  TFPelmora window(args);
+  TFPelmora window(context, args);
   boxes.SetParent(&window);
   window.show();
   return app.exec();

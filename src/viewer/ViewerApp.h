@@ -8,13 +8,18 @@ class QPrinter;
 
 namespace pel {
 
+class ProgramContext;
+
 // Makes the printer of one job.
 using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 
 // The print mode: every file is loaded into one reused document and printed, all sheets,
 // without a dialog, each as its own job on a printer from `makePrinter` (the system's
 // default queue when empty). Problems are shown and the next file follows. Returns the
-// number of jobs completed.
+// number of jobs completed. The documents are served by `context` (SharedCoreContext
+// without one).
+int RunPrintMode(const ProgramContext& context, const QStringList& files,
+                 const PrinterFactory& makePrinter = {});
 int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter = {});
 
 // The whole program: `argv` as main receives it. Exit code 0 in the print mode whatever

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/GMemo.h"
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"

@@ -9,7 +9,7 @@
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 
 namespace pel {
 namespace {

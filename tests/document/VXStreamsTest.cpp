@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 
 namespace pel {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "document/VXStreams.h"
-#include "document/XMLArbol.h"
+#include "format/VXStreams.h"
+#include "format/XMLArbol.h"
 #include "support/Encoding.h"
 
 namespace pel::test {

@@ -261,8 +261,7 @@ TEST(GlaserView, PdfPrinterTargetGivesDotsAndFontScaling) {
 }
 
 TEST(GlaserView, DefaultPrinterTargetMeasuresWithoutAPrinter) {
-  InstallQtDrawing();
-  std::unique_ptr<TDrawTarget> target = CreateDefaultPrinterTarget();
+  std::unique_ptr<TDrawTarget> target = CreateDefaultPrinterQtTarget();
   ASSERT_NE(target, nullptr);
   TGLaser l;
   l.Create(target.get(), 21, 29.7);

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "drawing/QtTargets.h"
+#include "objects/ObjectTestSupport.h"
 #include "objects/Barcodes.h"
 #include "objects/DrawTestSupport.h"
 #include "objects/GMemo.h"
@@ -194,9 +195,10 @@ std::string Scan(PageImage& page, const std::string& name) {
 
 TEST(BarcodeScan, UpcBarcodeReadsBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   PageImage page;
   TGMemo m(0, 3, 3, 7, 2.5);
+  m.SetOwner(&desktop.owner);
   m.SetText("CODIGOBARRAS 12345");
   m.Draw(page.surface);
   EXPECT_EQ(Scan(page, "upc"), "000000123457");
@@ -204,11 +206,12 @@ TEST(BarcodeScan, UpcBarcodeReadsBack) {
 
 TEST(BarcodeScan, RotatedUpcBarcodeReadsBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   PageImage page;
   // Scanners read 1D symbols along straight lines: a line must cross every bar above the
   // label band.
   TGMemo m(0, 4, 3, 7, 3);
+  m.SetOwner(&desktop.owner);
   m.Angle = 0.2;
   m.Barcode = true;
   m.SetText("03600029145");
@@ -218,9 +221,10 @@ TEST(BarcodeScan, RotatedUpcBarcodeReadsBack) {
 
 TEST(BarcodeScan, QrCodeReadsBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   PageImage page;
   TGMemo m(0, 3, 3, 5, 5);
+  m.SetOwner(&desktop.owner);
   m.SetText(Doc("codigodebarras \"Informe 2026/117: Hormigón HA-25, conforme\""));
   m.Draw(page.surface);
   EXPECT_EQ(Scan(page, "qr"), "Informe 2026/117: Hormigón HA-25, conforme");
@@ -228,9 +232,10 @@ TEST(BarcodeScan, QrCodeReadsBack) {
 
 TEST(BarcodeScan, QrCodeWithTheEuroSignReadsBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   PageImage page;
   TGMemo m(0, 3, 3, 5, 5);
+  m.SetOwner(&desktop.owner);
   m.Barcode = true;
   m.SetText(Doc("\"Tasa: 12,50 € «urgente»\""));
   m.Draw(page.surface);
@@ -239,9 +244,10 @@ TEST(BarcodeScan, QrCodeWithTheEuroSignReadsBack) {
 
 TEST(BarcodeScan, RotatedQrCodeReadsBack) {
   if (!HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   PageImage page;
   TGMemo m(0, 6, 3, 5, 5);
+  m.SetOwner(&desktop.owner);
   m.Angle = 0.7;
   m.Barcode = true;
   m.SetText("\"https://example.org/informe?id=117\"");

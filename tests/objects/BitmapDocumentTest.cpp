@@ -7,7 +7,7 @@
 #include "DrawTestSupport.h"
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/DrawingTestSupport.h"
 #include "drawing/QtTargets.h"
 #include "objects/GBitMap.h"

@@ -6,7 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "objects/GGrupo.h"

@@ -3,8 +3,8 @@
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
-#include "drawing/QtTargets.h"
+#include "format/VXStreams.h"
+#include "document/ProgramContexts.h"
 #include "objects/DrawTestSupport.h"
 #include "objects/GMemo.h"
 #include "support/Encoding.h"
@@ -36,8 +36,8 @@ TEST(MemoFallback, PlainTextOpensAsOneCourierMemo) {
 }
 
 TEST(MemoFallback, DrawsItsTextOnThePage) {
-  InstallQtDrawing();
-  TGPagina doc;
+  const ProgramContext desktop = DesktopContext();
+  TGPagina doc(desktop);
   ASSERT_TRUE(doc.LoadFromFile(DataPath("text_plain_memo.txt")));
   PageImage page;
   doc.DrawSheet(page.surface);

@@ -11,6 +11,7 @@
 
 #include "common/TestSupport.h"
 #include "drawing/QtTargets.h"
+#include "objects/ObjectTestSupport.h"
 #include "objects/DrawTestSupport.h"
 #include "objects/GMemo.h"
 #include "objects/TextTestSupport.h"
@@ -176,9 +177,10 @@ TEST(MemoLayout, GrowingBoxFollowsTheText) {
 }
 
 TEST(MemoLayout, AutoSizeNowMeasuresOnThePrinter) {
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   Strings paragraphs = {"uno", "dos", "tres", "cuatro"};
   TGMemo m(0, 1, 1, 10, 20, &paragraphs);
+  m.SetOwner(&desktop.owner);
   m.AutoSize = kAutoSizeGrow;
   m.AutoSizeNow();
   // Four lines of a size-50 font: an em is 1/3 cm, a line a little more.
@@ -186,6 +188,7 @@ TEST(MemoLayout, AutoSizeNowMeasuresOnThePrinter) {
   EXPECT_LT(m.BoxHeight, 4 * 0.5 + 0.1);
 
   TGMemo fixed(0, 1, 1, 10, 20, &paragraphs);
+  fixed.SetOwner(&desktop.owner);
   fixed.AutoSize = kAutoSizeShrink;
   fixed.AutoSizeNow();
   EXPECT_NEAR(fixed.BoxHeight, 20, 1e-12);
@@ -193,8 +196,9 @@ TEST(MemoLayout, AutoSizeNowMeasuresOnThePrinter) {
 }
 
 TEST(MemoLayout, ChangedTextOfAGrowingMemoResizesItAtOnce) {
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   TGMemo m(0, 1, 1, 10, 20);
+  m.SetOwner(&desktop.owner);
   m.AutoSize = kAutoSizeGrow;
   m.SetText("[A]");
   EXPECT_TRUE(m.ApplyVariables({"[A]"}, {"uno<INTRO>dos"}, true, false));
@@ -297,8 +301,9 @@ TEST(MemoDraw, FilledBoxIsAPolygonOfItsCorners) {
 
 TEST(MemoDraw, ScreenRedrawsReuseTheLayout) {
   PageImage page;
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   TGMemo m(0, 1, 1, 5, 3);
+  m.SetOwner(&desktop.owner);
   m.SetText("uno dos tres");
   m.Draw(page.surface);
   ASSERT_FALSE(m.Dirty);

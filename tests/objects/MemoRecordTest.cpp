@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/GMemo.h"
 #include "objects/GPrimitives.h"
 #include "objects/ObjectTestSupport.h"

@@ -337,34 +337,39 @@ bool ReplaceNames(std::string& text, const std::vector<std::string>& names,
 }
 
 TEST(ObjectBase, ApplyVariablesSubstitutesThePointsExpression) {
-  const TemplateEvaluator previous = SetTemplateEvaluator(&ReplaceNames);
+  ServedObjects served(ProgramContext{});
+  served.context.templates = [](std::string& text, const std::vector<std::string>& names,
+                                const std::vector<std::string>& values, bool ignoreCase, BlockNumbers,
+                                const ScriptSettings&) { return ReplaceNames(text, names, values, ignoreCase); };
   const std::vector<std::string> names = {"[C.X]"};
   const std::vector<std::string> values = {"7"};
 
   TGLinea line(0, 0, 1, 1);
+  line.SetOwner(&served.owner);
   line.PointsExpr = "([c.x],1) (2,2)";  // upper-cased before the substitution
   EXPECT_FALSE(line.ApplyVariables(names, values, true, false));
   EXPECT_EQ(line.Points[0].X, 7);
   EXPECT_EQ(line.PointsExpr, "([c.x],1) (2,2)");
 
   TGLinea unknown(0, 0, 1, 1);
+  unknown.SetOwner(&served.owner);
   unknown.PointsExpr = "([C.Y],1) (2,2)";
   unknown.ApplyVariables(names, values, true, false);
   EXPECT_EQ(unknown.Points[0].X, 0);  // still holds "[": discarded
 
   TGLinea notAsked(0, 0, 1, 1);
+  notAsked.SetOwner(&served.owner);
   notAsked.PointsExpr = "([C.X],1) (2,2)";
   notAsked.ApplyVariables(names, values, false, false);
   EXPECT_EQ(notAsked.Points[0].X, 0);
 
   TGObjectList list;
   list.push_back(std::make_unique<TGLinea>(0, 0, 1, 1));
+  list[0]->SetOwner(&served.owner);
   list[0]->PointsExpr = "(3,3) ([C.X],[C.X])";
   EXPECT_FALSE(ApplyVariablesToList(list, names, values, true, true));
   EXPECT_EQ(list[0]->Points[1].Y, 7);
   EXPECT_FALSE(StripPlaceholdersInList(list));
-
-  SetTemplateEvaluator(previous);
 }
 
 TEST(ObjectBase, ColoursResolveSystemColours) {

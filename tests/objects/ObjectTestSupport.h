@@ -5,11 +5,22 @@
 #include <string>
 #include <string_view>
 
-#include "document/VXStreams.h"
+#include "document/ProgramContexts.h"
+#include "format/VXStreams.h"
 #include "objects/GObjeto.h"
 #include "objects/ObjectFactory.h"
+#include "objects/ObjectOwner.h"
 
 namespace pel::test {
+
+// A context of the test's own and an owner that lends it to loose objects (no document).
+struct ServedObjects {
+  explicit ServedObjects(ProgramContext services = CoreContext()) : context(std::move(services)) {}
+  ServedObjects(const ServedObjects&) = delete;
+  ServedObjects& operator=(const ServedObjects&) = delete;
+  ProgramContext context;
+  LooseObjects owner{context};
+};
 
 // The lines joined with CR LF, each one terminated.
 inline std::string Lines(std::initializer_list<std::string_view> lines) {

@@ -10,7 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/DrawTestSupport.h"
 #include "objects/GPrimitives.h"
 

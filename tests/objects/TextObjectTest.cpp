@@ -8,8 +8,7 @@
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
-#include "drawing/QtTargets.h"
+#include "format/VXStreams.h"
 #include "objects/GMemo.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectTestSupport.h"
@@ -158,7 +157,7 @@ TEST(TextRecord, UnreadableNumbersReadAsZeroAndSizeZeroShowsAtOne) {
 
 class TextBoxTest : public ::testing::Test {
  protected:
-  ScopedFixedMeasure measure;
+  FixedMeasure measure;
 };
 
 // With FontSize 48 on the fixed measuring canvas a character is 0.16 cm wide and the
@@ -170,6 +169,7 @@ TEST_F(TextBoxTest, BoxPointsForEachAlignment) {
   } cases[] = {{0, 5.0}, {1, 5.0 - 0.32}, {2, 5.0 - 0.64}};
   for (const Case& c : cases) {
     TGTexto t(c.alignment, 5, 10, "Hola");
+    t.SetOwner(&measure.owner);
     t.FontSize = 48;
     t.SetDirty(true);
     t.Recalculate();
@@ -188,6 +188,7 @@ TEST_F(TextBoxTest, BoxPointsForEachAlignment) {
 
 TEST_F(TextBoxTest, RotatedBoxRunsDownThePage) {
   TGTexto t(1, 5, 10, "Hola");
+  t.SetOwner(&measure.owner);
   t.FontSize = 48;
   t.Angle = std::numbers::pi / 2;
   t.Recalculate();
@@ -201,6 +202,7 @@ TEST_F(TextBoxTest, RotatedBoxRunsDownThePage) {
 
 TEST_F(TextBoxTest, BlankTextHasABoxOfWidthZeroAndDrawsNothing) {
   TGTexto t(0, 2, 3, "   ");
+  t.SetOwner(&measure.owner);
   EXPECT_NEAR(t.MaxX() - t.MinX(), 0, 1e-12);
   EXPECT_GT(t.MaxY() - t.MinY(), 0);
   FixedPrinterSurface p;
@@ -210,14 +212,16 @@ TEST_F(TextBoxTest, BlankTextHasABoxOfWidthZeroAndDrawsNothing) {
 
 TEST_F(TextBoxTest, ChangingTheTextMovesTheBox) {
   TGTexto t(0, 0, 0, "ab");
+  t.SetOwner(&measure.owner);
   EXPECT_NEAR(t.MaxX(), 2 * 0.08 * 50 / 24, 1e-9);
   t.SetText("abcd");
   EXPECT_NEAR(t.MaxX(), 4 * 0.08 * 50 / 24, 1e-9);
 }
 
 TEST(TextBoxRealFonts, BoxHasTheFontsProportions) {
-  InstallQtDrawing();
+  ServedObjects desktop(DesktopContext());
   TGTexto t(0, 0, 10, "Hola mundo");
+  t.SetOwner(&desktop.owner);
   t.FontSize = 150;  // em height 1 cm
   const double height = t.MaxY() - t.MinY();
   EXPECT_GT(height, 1.0);
@@ -261,13 +265,16 @@ TEST(TextTransform, FontsScaleOnlyWhenTheDocumentStretchesThem) {
 }
 
 TEST(TextTemplate, RegeneratesTheTextFromItsTemplate) {
+  ServedObjects core;
   TGTexto t(0, 0, 0, "Total: 0");
+  t.SetOwner(&core.owner);
   t.Template = "Total: [X]";
   EXPECT_TRUE(t.ApplyVariables({"[X]"}, {"12.5"}, true, false));
   EXPECT_EQ(t.GetText(), "Total: 12.5");
   EXPECT_TRUE(t.Dirty);
   // Without useTemplate only the current text is brought up to date.
   TGTexto u(0, 0, 0, "Valor [X]");
+  u.SetOwner(&core.owner);
   u.Template = "Otro [X]";
   EXPECT_TRUE(u.ApplyVariables({"[X]"}, {"3"}, false, false));
   EXPECT_EQ(u.GetText(), "Valor 3");
@@ -275,7 +282,9 @@ TEST(TextTemplate, RegeneratesTheTextFromItsTemplate) {
 }
 
 TEST(TextTemplate, UnresolvedTemplateFallsBackToTheCurrentText) {
+  ServedObjects core;
   TGTexto t(0, 0, 0, "Peso [X]");
+  t.SetOwner(&core.owner);
   t.Template = "[Y] kg";
   EXPECT_TRUE(t.ApplyVariables({"[X]"}, {"7"}, true, false));
   EXPECT_EQ(t.GetText(), "Peso 7");

@@ -10,6 +10,7 @@
 
 #include "drawing/Glaser.h"
 #include "drawing/RecordingCanvas.h"
+#include "objects/ObjectOwner.h"
 
 namespace pel::test {
 
@@ -63,16 +64,14 @@ class FixedMeasureTarget final : public TDrawTarget {
 
 inline std::unique_ptr<TDrawTarget> MakeFixedMeasureTarget() { return std::make_unique<FixedMeasureTarget>(); }
 
-// Installs the fixed measuring target for the lifetime of the object.
-class ScopedFixedMeasure {
- public:
-  ScopedFixedMeasure() : previous_(SetScreenMeasureTargetFactory(&MakeFixedMeasureTarget)) {}
-  ~ScopedFixedMeasure() { SetScreenMeasureTargetFactory(previous_); }
-  ScopedFixedMeasure(const ScopedFixedMeasure&) = delete;
-  ScopedFixedMeasure& operator=(const ScopedFixedMeasure&) = delete;
-
- private:
-  TPrinterTargetFactory previous_;
+// A context whose texts measure on the fixed measuring target, and an owner that lends it
+// to loose objects.
+struct FixedMeasure {
+  FixedMeasure() { context.measureTarget = &MakeFixedMeasureTarget; }
+  FixedMeasure(const FixedMeasure&) = delete;
+  FixedMeasure& operator=(const FixedMeasure&) = delete;
+  ProgramContext context;
+  LooseObjects owner{context};
 };
 
 }  // namespace pel::test

@@ -7,6 +7,8 @@
 #include "common/TestSupport.h"
 #include "document/Calculation.h"
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
+#include "objects/ObjectOwner.h"
 #include "objects/DrawTestSupport.h"
 #include "objects/GPrimitives.h"
 
@@ -17,7 +19,8 @@ namespace {
 // "[CALC<n>.MITAD]" = "0.5", numbered in the order they run; Layer 8 fails; Layer 9
 // publishes "[LAZO.V]" = "x[LAZO.V]", which cannot replace itself.
 int gRuns = 0;
-bool FakeCalculator(TGObjeto& object, std::vector<std::string>& names, std::vector<std::string>& values) {
+bool FakeCalculator(TGObjeto& object, std::vector<std::string>& names, std::vector<std::string>& values,
+                    const ScriptSettings&) {
   if (object.Layer == 8) throw std::runtime_error("calculadora rota");
   if (object.Layer == 9) {
     names.push_back("[LAZO.V]");
@@ -37,11 +40,9 @@ class CalculationPass : public ::testing::Test {
  protected:
   void SetUp() override {
     gRuns = 0;
-    previous_ = SetCalculatorRunner(&FakeCalculator);
     test::Recorder().Clear();
     doc_.AddSheet(0);
   }
-  void TearDown() override { SetCalculatorRunner(previous_); }
 
   template <class T>
   T& Add(std::unique_ptr<T> object, int sheet = 0) {
@@ -57,8 +58,14 @@ class CalculationPass : public ::testing::Test {
     return Add(std::move(p), sheet);
   }
 
-  TGPagina doc_;
-  CalculatorRunner previous_ = nullptr;
+  // The test's own context: the standard services with the stand-in calculators.
+  static ProgramContext WithFakeCalculators() {
+    ProgramContext context = CoreContext();
+    context.calculators = &FakeCalculator;
+    return context;
+  }
+  const ProgramContext context_ = WithFakeCalculators();
+  TGPagina doc_{context_};
 };
 
 TEST_F(CalculationPass, WidthExpressionsAreEvaluatedAndRounded) {
@@ -220,7 +227,10 @@ namespace {
 TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
   for (const char sep : {'.', ','}) {
     test::ScopedDecimalSeparator locale(sep);
+    const ProgramContext core = CoreContext();
+    LooseObjects owner(core);
     TGLinea line(0, 0, 1, 1);
+    line.SetOwner(&owner);
     line.PointsExpr = "({[c.x]*2},1) ([C.W],{[C.Y]|1})";  // upper-cased, names ignore case
     EXPECT_FALSE(line.ApplyVariables({"[C.X]", "[C.Y]", "[C.W]"}, {"1,5", "0.35", "1.5"}, true, false));
     ASSERT_EQ(line.Points.size(), 2u) << sep;
@@ -229,6 +239,7 @@ TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
     EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.3) << sep;
 
     TGLinea unknown(0, 0, 1, 1);
+    unknown.SetOwner(&owner);
     unknown.PointsExpr = "({[C.Z]*2},1) (2,2)";
     unknown.ApplyVariables({"[C.X]"}, {"1"}, true, false);
     EXPECT_DOUBLE_EQ(unknown.Points[0].X, 0) << sep;

@@ -176,10 +176,11 @@ TEST_F(MainWindowTest, EndThenRightStaysOnTheLastSheetWithoutRedrawing) {
   auto w = ShowWindow({file});
   QTest::keyClick(w.get(), Qt::Key_End);
   EXPECT_EQ(w->Document().CurrentSheetNumber, 3);
-  const size_t redraws = w->RedrawHistory().size();
+  std::vector<int> redraws;
+  QObject::connect(w.get(), &TFPelmora::Redrawn, [&](int fastDraw) { redraws.push_back(fastDraw); });
   QTest::keyClick(w.get(), Qt::Key_Right);
   EXPECT_EQ(w->Document().CurrentSheetNumber, 3);
-  EXPECT_EQ(w->RedrawHistory().size(), redraws);
+  EXPECT_TRUE(redraws.empty());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("tres.vxg - Página 3 de 3"));
 }
 
@@ -233,7 +234,8 @@ TEST_F(MainWindowTest, DragRedrawsFastThenInFullAfterTheTimer) {
   const double centreX = s.ViewCentreX;
   const double centreY = s.ViewCentreY;
   const QPoint start(100, 100);
-  const size_t before = w->RedrawHistory().size();
+  std::vector<int> history;
+  QObject::connect(w.get(), &TFPelmora::Redrawn, [&](int fastDraw) { history.push_back(fastDraw); });
 
   QTest::mousePress(w->Imagen(), Qt::LeftButton, {}, start);
   QTest::mouseMove(w->Imagen(), start + QPoint(20, 10));
@@ -241,7 +243,6 @@ TEST_F(MainWindowTest, DragRedrawsFastThenInFullAfterTheTimer) {
   QTest::mouseRelease(w->Imagen(), Qt::LeftButton, {}, start + QPoint(40, 30));
 
   // Two fast redraws, the flag back to normal, and the page followed the mouse.
-  const std::vector<int> history(w->RedrawHistory().begin() + static_cast<long>(before), w->RedrawHistory().end());
   EXPECT_EQ(history, std::vector<int>({1, 1}));
   EXPECT_EQ(s.FastDraw, 0);
   const double dpr = w->Imagen()->devicePixelRatioF();
@@ -251,8 +252,8 @@ TEST_F(MainWindowTest, DragRedrawsFastThenInFullAfterTheTimer) {
   EXPECT_TRUE(w->Timer()->isActive());
 
   QTRY_VERIFY_WITH_TIMEOUT(!w->Timer()->isActive(), 3000);
-  EXPECT_EQ(w->RedrawHistory().size(), before + 3);
-  EXPECT_EQ(w->RedrawHistory().back(), 0);
+  EXPECT_EQ(history.size(), 3u);
+  EXPECT_EQ(history.back(), 0);
 }
 
 TEST_F(MainWindowTest, TheWheelZoomsAtTheCursor) {

@@ -18,7 +18,7 @@
 #include "document/GPagina.h"
 #include "support/Errors.h"
 #include "viewer/PrintDialog.h"
-#include "viewer/PrintJob.h"
+#include "print/PrintJob.h"
 #include "viewer/ViewerApp.h"
 #include "viewer/ViewerTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "document/GPagina.h"
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "objects/GPrimitives.h"
 
 namespace pel::test {

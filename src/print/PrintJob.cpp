@@ -1,4 +1,4 @@
-#include "viewer/PrintJob.h"
+#include "print/PrintJob.h"
 
 #include <QFile>
 #include <QPageLayout>

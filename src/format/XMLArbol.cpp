@@ -1,10 +1,10 @@
-#include "document/XMLArbol.h"
+#include "format/XMLArbol.h"
 
 #include <expat.h>
 
 #include <cstring>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "support/Encoding.h"
 
 namespace pel {

@@ -1,4 +1,4 @@
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 
 #include <bzlib.h>
 #include <openssl/evp.h>

@@ -1,0 +1,113 @@
+#pragma once
+// What the program lends its documents: template evaluation, the calculator runner with
+// the settings of every script run, the devices texts are measured on and the object
+// classes the factory can build. The program (viewer, vxg, a test) owns one context and
+// hands it to its documents; objects reach it through their owner (ObjectOwner.h). Nothing
+// here is process-wide: two documents with two contexts never see each other's services.
+//
+// Every service may be missing: an empty context evaluates no template, runs no
+// calculator and measures texts by estimate, which is what a bare document without a
+// program around it does.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects/ObjectTags.h"
+
+namespace pel {
+
+class TDrawTarget;
+class TGObjeto;
+
+// How a template evaluation writes the numbers its expression blocks compute: for people
+// (the user's decimal separator) or for texts read back as numbers and points (".").
+enum class BlockNumbers { UserLocale, Point };
+
+// The settings of the script runs made for a document (calculators, template blocks).
+struct ScriptSettings {
+  // Longest run of one calculator script and of one template block, in seconds; 0 or
+  // less: no limit.
+  double calculatorTimeout = 200;
+  double templateTimeout = 120;
+  // Asked between script runs and by runs that poll; true stops the work left (the runs
+  // not yet started fail as a time-out would). Null: never.
+  std::function<bool()> stopRequested;
+  // Called between script runs, so that a window can show progress and stay alive. Null:
+  // nobody listens.
+  std::function<void()> progress;
+
+  bool StopRequested() const { return stopRequested && stopRequested(); }
+  void Progress() const {
+    if (progress) progress();
+  }
+};
+
+// Brings `text` up to date from parallel name and value lists (placeholders, plain words
+// and expression blocks) and tells whether it changed. Throws what the evaluation throws
+// (a circular replacement).
+using TemplateEvaluator =
+    std::function<bool(std::string& text, const std::vector<std::string>& names,
+                       const std::vector<std::string>& values, bool ignoreCase,
+                       BlockNumbers numbers, const ScriptSettings& settings)>;
+
+// Runs `object` when it is a calculator (a calculator that has run and not changed since
+// does nothing) and appends, for each of its variables in order, the name
+// "[" CalcName "." VarName "]" to `names` and the variable's value text to `values`,
+// making the calculator the owner of variables that have none. Returns false, touching
+// nothing, for every other object. Script errors are the calculator's to report.
+using CalculatorRunner =
+    std::function<bool(TGObjeto& object, std::vector<std::string>& names,
+                       std::vector<std::string>& values, const ScriptSettings& settings)>;
+
+// Makes a device target; null when the platform has none.
+using TargetFactory = std::function<std::unique_ptr<TDrawTarget>()>;
+
+// The record constructors the factory uses, by tag. Starts with the classes of the
+// objects folder; folders above it add theirs (the calculator, composites) when the
+// program builds its context. A tag without a constructor is skipped like an unknown one.
+class ObjectClasses {
+ public:
+  using Constructor = std::unique_ptr<TGObjeto> (*)();
+
+  // The classes of the objects folder only.
+  ObjectClasses();
+  // Registers (or replaces) the constructor of a tag; ObjectTag::Unknown is ignored.
+  void Register(ObjectTag tag, Constructor create);
+  // Null when the tag has no class here.
+  Constructor Find(ObjectTag tag) const;
+
+ private:
+  std::array<Constructor, static_cast<size_t>(ObjectTag::Unknown)> create_{};
+};
+
+class ProgramContext {
+ public:
+  // Template evaluation for object texts and expressions. Null: texts stay as they are.
+  TemplateEvaluator templates;
+  // The calculator class's runner. Null: no object is a calculator.
+  CalculatorRunner calculators;
+  ScriptSettings scripts;
+  // A screen-like target (fonts at 96 dpi) that single-line texts measure themselves on
+  // outside any drawing. Null: texts estimate their size.
+  TargetFactory measureTarget;
+  // A target on the default printer with an A4 page, for layout that must match print
+  // (memos that grow to fit). Null: no such layout happens.
+  TargetFactory printerTarget;
+  ObjectClasses classes;
+
+  // The services, or their absence spelled out.
+  bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
+                        const std::vector<std::string>& values, bool ignoreCase,
+                        BlockNumbers numbers) const;
+  bool RunCalculator(TGObjeto& object, std::vector<std::string>& names,
+                     std::vector<std::string>& values) const;
+  std::unique_ptr<TDrawTarget> MeasureTarget() const;
+  std::unique_ptr<TDrawTarget> PrinterTarget() const;
+
+  // The context of nothing: no services at all (objects without an owner use it).
+  static const ProgramContext& Empty();
+};
+
+}  // namespace pel
