@@ -8,6 +8,7 @@
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GObjeto.h"
+#include "objects/GOle.h"
 #include "objects/GPrimitives.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
@@ -34,6 +35,14 @@ void BitmapFields(TGObjeto& object, QJsonObject& json) {
   json["file_name"] = Text(bitmap->FileName);
   json["linked"] = bitmap->Linked;
   json["picture"] = bitmap->Picture.Empty() ? QJsonValue() : QJsonValue(QJsonArray{bitmap->Picture.Width(), bitmap->Picture.Height()});
+}
+
+// The container's state and the size of its serialised object in bytes.
+void OleFields(TGObjeto& object, QJsonObject& json) {
+  auto* ole = dynamic_cast<TGOle*>(&object);
+  if (!ole) return;
+  json["state"] = QString::fromLatin1(OleStateName(ole->State()));
+  json["object_bytes"] = static_cast<qint64>(ole->ContainerBytes().size());
 }
 
 // A group's name and its members, each in full (nested groups to any depth).
@@ -76,6 +85,7 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Circulo, &SplineFields},
     {ObjectTag::Grupo, &GroupFields},
     {ObjectTag::BitMap, &BitmapFields},
+    {ObjectTag::Ole, &OleFields},
 };
 
 }  // namespace

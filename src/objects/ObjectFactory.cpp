@@ -7,6 +7,7 @@
 #include "objects/GCurves.h"
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
+#include "objects/GOle.h"
 #include "objects/GPrimitives.h"
 #include "objects/GTexto.h"
 #include "support/Encoding.h"
@@ -42,7 +43,7 @@ constexpr ObjectTagEntry kObjectTags[] = {
     Entry(ObjectTag::Memo, "TGMemo", &Build<TGMemo>),
     Entry(ObjectTag::Parabola, "TGParabola", &Build<TGParabola>),
     Entry(ObjectTag::Grupo, "TGGrupo", &Build<TGGrupo>),
-    Entry(ObjectTag::Ole, "TGOle", nullptr),
+    Entry(ObjectTag::Ole, "TGOle", &Build<TGOle>),
     Entry(ObjectTag::BitMap, "TGBitMap", &Build<TGBitMap>),
     Entry(ObjectTag::Spline, "TGSpline", &Build<TGSpline>),
     Entry(ObjectTag::Circulo, "TGCirculo", &Build<TGCirculo>),
