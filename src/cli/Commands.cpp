@@ -9,6 +9,7 @@ int CmdScript(const QStringList& args);
 int CmdTemplate(const QStringList& args);
 int CmdPdf(const QStringList& args);
 int CmdRender(const QStringList& args);
+int CmdThumbnail(const QStringList& args);
 
 namespace {
 const Command kCommands[] = {
@@ -18,6 +19,7 @@ const Command kCommands[] = {
     {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate, false},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
     {"render", "render FILE OUT.png [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
+    {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
 };
 }  // namespace
 

@@ -1,0 +1,93 @@
+// vxg thumbnail FILE OUT.png [--size N]: a preview of the first sheet for file managers.
+// The sheet is drawn as the viewer shows it, with the page filling the whole image: N
+// pixels on its long side (256 by default), the short side in the page's proportions.
+// The thumbnailer entry runs this command with the size the file manager asks for.
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "cli/Commands.h"
+#include "document/GPagina.h"
+#include "drawing/Glaser.h"
+#include "drawing/QtTargets.h"
+#include "support/Numbers.h"
+
+namespace vxg {
+namespace {
+
+constexpr int kDefaultSize = 256;
+// File managers ask for 128 to 1024; anything far beyond that is a mistake, not a preview.
+constexpr int kMaxSize = 4096;
+constexpr int kExitWriteFailed = 2;
+
+int Usage() {
+  std::fprintf(stderr, "usage: vxg thumbnail FILE OUT.png [--size N]\n");
+  return kExitUsage;
+}
+
+}  // namespace
+
+int CmdThumbnail(const QStringList& args) {
+  QStringList files;
+  int size = kDefaultSize;
+  bool optionsDone = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!optionsDone && a == QLatin1String("--size")) {
+      bool ok = false;
+      const int v = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+      if (!ok || v < 1 || v > kMaxSize) {
+        std::fprintf(stderr, "vxg thumbnail: --size needs a number of pixels from 1 to %d\n", kMaxSize);
+        return kExitUsage;
+      }
+      size = v;
+    } else if (!optionsDone && a == QLatin1String("--")) {
+      // File managers hand over paths as they are; one beginning with "-" is still a path.
+      optionsDone = true;
+    } else if (!optionsDone && a.startsWith(QLatin1String("--"))) {
+      std::fprintf(stderr, "vxg thumbnail: unknown option %s\n", a.toUtf8().constData());
+      return Usage();
+    } else {
+      files << a;
+    }
+  }
+  if (files.size() != 2) return Usage();
+
+  pel::TGPagina document;
+  if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
+  document.SetCurrentSheet(1);
+
+  const double pageWidth = document.PageWidth(), pageHeight = document.PageHeight();
+  int width = size, height = size;
+  if (std::isfinite(pageWidth) && std::isfinite(pageHeight) && pageWidth > 0 && pageHeight > 0) {
+    if (pageWidth >= pageHeight)
+      height = std::max(1, static_cast<int>(pel::RoundHalfEven(size * pageHeight / pageWidth)));
+    else
+      width = std::max(1, static_cast<int>(pel::RoundHalfEven(size * pageWidth / pageHeight)));
+  }
+
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) {
+    std::fprintf(stderr, "vxg thumbnail: not enough memory for a %d x %d image\n", width, height);
+    return kExitWriteFailed;
+  }
+  image.fill(Qt::white);
+  pel::TImageTarget target(&image);
+  pel::TGLaser surface;
+  surface.Create(&target, pageWidth, pageHeight);
+  // The image has the page's proportions, so at zoom 1 the page covers it edge to edge
+  // instead of sitting on the viewer's desk.
+  surface.Zoom = 1;
+  document.DrawSheet(surface);
+  target.Flush();
+
+  if (!image.convertToFormat(QImage::Format_RGB32).save(files[1], "PNG")) {
+    std::fprintf(stderr, "vxg thumbnail: cannot write %s\n", files[1].toUtf8().constData());
+    return kExitWriteFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace vxg
