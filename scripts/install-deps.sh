@@ -13,6 +13,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zbar-tools lua5.4 poppler-utils
   cups-client
+  # desktop integration: the MIME and desktop-entry databases and their checkers
+  shared-mime-info desktop-file-utils xdg-utils
   # a private print scheduler for the end-to-end test of silent printing
   cups-daemon
   # metric-compatible faces for the fonts documents name (Arial, Times New Roman,

@@ -10,6 +10,7 @@
 #include "document/ProgramContexts.h"
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
+#include "viewer/FileTypes.h"
 #include "viewer/PelmoraMain.h"
 #include "print/PrintJob.h"
 #include "viewer/QtMessages.h"
@@ -63,6 +64,7 @@ int PelmoraMain(int argc, char** argv) {
     return 1;
   }
   TFPelmora window(context, args);
+  window.SetFirstActivationAction(&RegisterDocumentTypesOnFirstActivation);
   boxes.SetParent(&window);
   window.show();
   return app.exec();
