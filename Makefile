@@ -3,8 +3,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench install clean
 
 all: build
 
@@ -27,6 +28,11 @@ run: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD_DIR)
+
+# The programs and their desktop entries, MIME types, icons and thumbnailer under PREFIX
+# (DESTDIR=... stages them for a package).
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD_DIR)
