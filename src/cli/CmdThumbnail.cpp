@@ -1,7 +1,8 @@
 // vxg thumbnail FILE OUT.png [--size N]: a preview of the first sheet for file managers.
 // The sheet is drawn as the viewer shows it, with the page filling the whole image: N
 // pixels on its long side (256 by default), the short side in the page's proportions.
-// The thumbnailer entry runs this command with the size the file manager asks for.
+// The thumbnailer entry runs this command with the size the file manager asks for. No
+// script of the document runs: calculated content shows as the document stored it.
 #include <QFile>
 #include <QImage>
 #include <algorithm>
@@ -58,6 +59,10 @@ int CmdThumbnail(const QStringList& args) {
   pel::TGPagina document;
   if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
   document.SetCurrentSheet(1);
+  // File managers preview every file a user merely comes across. The calculation pass runs
+  // the document's scripts and templates, which may write files and run for minutes, so a
+  // preview shows the values as stored and runs nothing.
+  document.NeedsRecalc = false;
 
   const double pageWidth = document.PageWidth(), pageHeight = document.PageHeight();
   int width = size, height = size;

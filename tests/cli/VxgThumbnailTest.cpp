@@ -101,6 +101,27 @@ TEST_F(VxgThumbnail, FirstSheetFillsTheImageWithItsShapesInPlace) {
   }
 }
 
+// A preview of a file the user only came across must run none of its code: expressions
+// stay unresolved and the shapes stand where the document stored them.
+TEST_F(VxgThumbnail, RunsNoCalculationAndDrawsTheStoredShapes) {
+  const VxgRun r = Vxg({"thumbnail", "--size", "594", Data("obj_primitives.vxg"), Path("out.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  QImage image(Path("out.png"), "PNG");
+  ASSERT_EQ(image.size(), QSize(420, 594));
+  // The red line is stored from (1, 2) to (-3, 4) cm; its points expression would move its
+  // end to (3, 4).
+  auto redNear = [&](int x, int y) {
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy) {
+        const int c = Rgb(image, x + dx, y + dy);
+        if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(redNear(10, 45));   // (0.5, 2.25) cm, on the stored line
+  EXPECT_FALSE(redNear(40, 60));  // (2, 3) cm, on the calculated one
+}
+
 TEST_F(VxgThumbnail, FileManagerArgumentsAndPathsThatLookLikeOptions) {
   ASSERT_TRUE(QFile::copy(Data("obj_primitives.vxg"), Path("-raro.vxg")));
   const VxgRun r = Vxg({"thumbnail", "--size", "64", "--", "-raro.vxg", "--salida.png"}, dir_.path());
