@@ -52,7 +52,11 @@ void TGOle::SaveToStream(TStream& s) {
 void TGOle::CreateFromStream(TStream& s) {
   ReadCommon(s);
   bytes_.clear();
-  const int32_t n = ReadInteger(s);
+  // A record without its object goes straight on to the trailer or the closing line;
+  // reading one of those as the size would lose the trailer.
+  const std::string next = PeekLine(s);
+  const bool noObject = next.rfind("VER-", 0) == 0 || next.rfind("[/", 0) == 0;
+  const int32_t n = noObject ? 0 : ReadInteger(s);
   if (n > 0) {
     if (s.Size() - s.Position() < n) throw EVXException("Objeto OLE incompleto");
     bytes_.assign(static_cast<size_t>(n), '\0');

@@ -53,6 +53,12 @@ TEST(ObjectFactory, EveryTableEntryReadsAndWritesItsOwnTag) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->Tag(), e.tag);
     EXPECT_STREQ(list[0]->ClassName(), e.className);
+    if (e.tag == ObjectTag::Ole) {
+      // A record without an embedded object leaves the container empty, and an empty
+      // container is not written at all (full records are covered by the OLE tests).
+      EXPECT_EQ(WriteOne(*list[0]), "");
+      continue;
+    }
     const std::string written = WriteOne(*list[0]);
     EXPECT_EQ(written.rfind("[" + std::string(e.name) + "]\r\n", 0), 0u) << written;
     EXPECT_NE(written.find("[/" + std::string(e.name) + "]\r\n"), std::string::npos) << written;

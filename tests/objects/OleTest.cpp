@@ -72,6 +72,15 @@ TEST(OleRecord, EmptyContainerIsReadButWritesNothing) {
     EXPECT_EQ(list[1]->Layer, 7);
     EXPECT_EQ(WriteOne(*list[0]), "");
   }
+  // No size line at all: the trailer is still read.
+  const std::string bare = Lines({"[OLE]", "POINTS", "2", "0", "0", "10000", "10000", "PEN", "1", "0", "BRUSH",
+                                  "0", "1", "VER-2", "S", "4", "N", "[/OLE]"});
+  TGObjectList list = ReadAll(bare + kLineAfter);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(AsOle(list, 0).State(), TOleState::Empty);
+  EXPECT_TRUE(list[0]->NoPrint);
+  EXPECT_EQ(list[0]->Layer, 4);
+  EXPECT_EQ(list[1]->Layer, 7);
   TGOle fresh(5, 6, 1, 2);
   EXPECT_EQ(WriteOne(fresh), "");
 }
