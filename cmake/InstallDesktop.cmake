@@ -16,8 +16,8 @@ function(desktop_string out path)
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
-# A path as one quoted argument of an Exec line: the quoting of the Desktop Entry
-# Specification, then the escapes of string values.
+# A path as one quoted argument of an Exec line: freedesktop's quoting rules for Exec,
+# then the escapes of string values.
 function(desktop_exec_argument out path)
   string(REGEX MATCH "[\n\r\t]" control "${path}")
   if(control)

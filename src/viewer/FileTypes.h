@@ -71,9 +71,8 @@ QByteArray DesktopEntryText(const QString& executable);
 QByteArray ThumbnailerText(const QString& vxg);
 QByteArray MimePackageText();
 
-// `argument` as one argument of an Exec line of a desktop entry (the quoting rules of the
-// Desktop Entry Specification, then the escapes of its string values): always in double
-// quotes. Empty when the argument cannot be written safely (control characters).
+// `argument` as one argument of an Exec line of a desktop entry (freedesktop's quoting
+// rules for Exec, then the escapes of its string values): always in double quotes. Empty when the argument cannot be written safely (control characters).
 QString QuoteExecArgument(const QString& argument);
 // The program of an Exec line as a desktop environment reads it (escapes of string values
 // undone, then the first argument unquoted); empty when the line is malformed.
