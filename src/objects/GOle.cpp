@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "drawing/Glaser.h"
 #include "support/Errors.h"
 
