@@ -1,11 +1,12 @@
 // vxg script FILE [--global NAME=VALUE]... [--timeout SECONDS]: runs a script file with the
-// standard library, as a calculator would, and prints its output text.
+// standard and utility libraries, as a calculator would, and prints its output text.
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <string>
 
 #include "cli/Commands.h"
+#include "scripting/VXLib.h"
 #include "scripting/engine/ScriptEngine.h"
 #include "support/Encoding.h"
 #include "support/Numbers.h"
@@ -72,7 +73,7 @@ int CmdScript(const QStringList& args) {
   const QByteArray bytes = f.readAll();
 
   pel::script::ScriptEngine engine;
-  engine.Attach(pel::script::StandardLibrary());
+  pel::AttachUtilityLibraries(engine);
   engine.SetProgram(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
   for (auto& [name, value] : globals) engine.SetGlobal(name, std::move(value));
   engine.SetBlocking(true);

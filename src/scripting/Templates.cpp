@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "scripting/VXLib.h"
 #include "scripting/engine/ScriptEngine.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
@@ -216,12 +217,9 @@ std::string FixedText(double value, int64_t decimals, char separator) {
   return s;
 }
 
-// The engine libraries every template block sees. The utility library of the scripts
-// attaches here as well once it exists (after the standard one: earlier names win); the
+// The engine libraries every template block sees: the standard and utility libraries; the
 // drawing library and the calculator global "CALC" never do.
-void AttachTemplateLibraries(script::ScriptEngine& engine) {
-  engine.Attach(script::StandardLibrary());
-}
+void AttachTemplateLibraries(script::ScriptEngine& engine) { AttachUtilityLibraries(engine); }
 
 }  // namespace
 
