@@ -19,7 +19,7 @@
 
 namespace pel {
 
-inline constexpr size_t kMaxPartBytes = size_t{256} << 20;
+inline constexpr size_t kMaxPartBytes = size_t{64} << 20;
 inline constexpr int kMaxSheetRows = 1048576;
 inline constexpr int kMaxSheetColumns = 16384;
 
