@@ -83,7 +83,9 @@ TEST_P(scripting_Workbook, EveryCellShowsWhatCalcShows) {
   }
 }
 
-TEST_P(scripting_Workbook, SheetsAreChosenByNameIgnoringCase) {
+class scripting_WorkbookSheets : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(scripting_WorkbookSheets, ChosenByNameIgnoringCase) {
   std::unique_ptr<Workbook> book = OpenWorkbookFile(WorkbookPath("formats." + GetParam()));
   EXPECT_EQ(book->ActiveSheet(), 1);
   EXPECT_TRUE(book->ActivateSheetByName("hoja2"));
@@ -104,6 +106,21 @@ TEST_P(scripting_Workbook, SheetsAreChosenByNameIgnoringCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, scripting_Workbook, ::testing::Values("xlsx", "ods"));
+
+INSTANTIATE_TEST_SUITE_P(Formats, scripting_WorkbookSheets, ::testing::Values("xlsx", "ods", "xls"));
+
+// The .xls library reports no number formats and no formula results: texts, numbers in
+// the general form and dates read as Calc shows them; the other cells are known to differ.
+TEST(scripting_WorkbookXlsCells, TextsGeneralNumbersAndDates) {
+  EnglishNames names;
+  std::unique_ptr<Workbook> book = OpenWorkbookFile(WorkbookPath("formats.xls"));
+  const auto rows = ReadCsv(WorkbookPath("shown-1.csv"));
+  for (int r : {1, 2, 3, 10, 19, 22, 23, 24, 25, 26})
+    for (int c : {1, 2, 3})
+      EXPECT_EQ(Cp1252ToUtf8(book->CellText(r, c)), rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)])
+          << "row " << r << " column " << c;
+  EXPECT_EQ(book->CellText(14, 2), "18:00:00");
+}
 
 TEST(scripting_WorkbookScript, HCalcFunctionsReadCellsOfTheProgramFolder) {
   SetProgramFolder(test::DataPath("workbooks"));
