@@ -105,7 +105,7 @@ class ContentReader : public sheets::XmlReader {
         rowCells_.push_back({static_cast<int>(column_),
                              static_cast<int>(std::min<int64_t>(cellRepeat_, kMaxSheetColumns - column_ + 1)),
                              std::move(cellText_)});
-      column_ = std::min<int64_t>(column_ + cellRepeat_, kMaxSheetColumns + 1);
+      column_ = std::min<int64_t>(column_ + std::min<int64_t>(cellRepeat_, kMaxSheetColumns), kMaxSheetColumns + 1);
       inCell_ = false;
       inParagraph_ = 0;
     } else if (name == "table-row") {
@@ -114,7 +114,7 @@ class ContentReader : public sheets::XmlReader {
                                       static_cast<int>(std::min<int64_t>(rowRepeat_, kMaxSheetRows - row_ + 1)),
                                       std::move(rowCells_)});
       rowCells_.clear();
-      row_ = std::min<int64_t>(row_ + rowRepeat_, kMaxSheetRows + 1);
+      row_ = std::min<int64_t>(row_ + std::min<int64_t>(rowRepeat_, kMaxSheetRows), kMaxSheetRows + 1);
     }
   }
 
