@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "document/VXStreams.h"
+#include "format/VXStreams.h"
 #include "scripting/Spreadsheet.h"
 #include "scripting/VXLib.h"
 #include "scripting/VXLibFunctions.h"
