@@ -3,6 +3,9 @@
 #include "drawing/MetafilePlayer.h"
 #include "support/Errors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pel {
 
 using namespace metafile;
@@ -93,11 +96,12 @@ TMetafile::TMetafile(std::string bytes) : bytes_(std::move(bytes)) {
       unitsPerInch = mm > 0 ? 25.4 / mm : 96;
     } else {
       Player measure(nullptr, false);
+      measure.wmfHandles_ = static_cast<size_t>(handles_);
       for (size_t at = firstRecord_; v.Has(at, 6);) {
         const uint64_t size = uint64_t(v.U32(at)) * 2;
         const uint32_t fn = v.U16(at + 4);
         if (size < 6 || !v.Has(at, size) || fn == 0) break;
-        PlayWmfRecord(measure, fn, View(v.At(at + 6), size - 6), handles_);
+        PlayWmfRecord(measure, fn, View(v.At(at + 6), size - 6));
         at += size;
       }
       const QRectF b = measure.bounds_;
@@ -120,6 +124,8 @@ void TMetafile::Play(QPainter& painter, const QRectF& target) const {
   Player pl(&painter, enhanced_);
   pl.maxFontPx_ = 2 * std::max(std::abs(target.width()), std::abs(target.height())) + 16;
   pl.base_ = painter.transform();
+  pl.zoom_ = std::sqrt(std::abs(pl.base_.determinant()) * std::abs(target.width() * target.height()) / (double(width_) * height_));
+  if (!(pl.zoom_ > 0) || !std::isfinite(pl.zoom_)) pl.zoom_ = 1;
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Windows stretches bitmaps by picking pixels, not blending them.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -143,12 +149,13 @@ void TMetafile::Play(QPainter& painter, const QRectF& target) const {
     } else {
       pl.box_ = QRectF(boxX_, boxY_, boxW_, boxH_);
       pl.target_ = target;
+      pl.wmfHandles_ = static_cast<size_t>(handles_);
       pl.defaultFontPx_ = 12 * std::abs(target.height()) / height_;
       for (size_t at = firstRecord_; v.Has(at, 6);) {
         const uint64_t size = uint64_t(v.U32(at)) * 2;
         const uint32_t fn = v.U16(at + 4);
         if (size < 6 || !v.Has(at, size) || fn == 0) break;
-        PlayWmfRecord(pl, fn, View(v.At(at + 6), size - 6), static_cast<size_t>(handles_));
+        PlayWmfRecord(pl, fn, View(v.At(at + 6), size - 6));
         at += size;
       }
     }

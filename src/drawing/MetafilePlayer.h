@@ -1,21 +1,18 @@
 #pragma once
 // The machinery behind TMetafile, shared by its header reading and its record players:
 // bounded reads inside a record, the device-context state of Windows drawing, the object
-// table and the painting of figures, texts and bitmaps on a QPainter.
-#include <QByteArray>
-#include <QFont>
-#include <QFontMetricsF>
+// table, the painting of figures, texts and bitmaps on a QPainter, and the table of the
+// record types each format knows.
+#include <QColor>
 #include <QImage>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTransform>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -53,9 +50,17 @@ inline QColor ColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c
 enum { kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips, kMmIsotropic, kMmAnisotropic };
 constexpr int kOpaque = 2;
 constexpr uint32_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24;
+// Text output options.
+constexpr uint32_t kEtoOpaque = 2, kEtoClipped = 4, kEtoPdy = 0x2000;
+// Pen style bits: the line style in the low nibble, then end cap, join and pen type.
+constexpr uint32_t kPsDash = 1, kPsDashDotDot = 4, kPsNull = 5, kPsUserStyle = 7, kPsAlternate = 8;
+constexpr uint32_t kPsEndCapMask = 0x0F00, kPsEndCapSquare = 0x0100, kPsEndCapFlat = 0x0200;
+constexpr uint32_t kPsJoinMask = 0xF000, kPsJoinBevel = 0x1000, kPsJoinMiter = 0x2000;
+constexpr uint32_t kPsGeometric = 0x00010000;
 // Bounds on what damaged files can ask for.
 constexpr size_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 256;
+constexpr size_t kMaxDashes = 64;
 
 // Millimetres per logical unit of the fixed mapping modes (0: not a fixed mode).
 inline double MillimetresPerUnit(int mode) {
@@ -70,9 +75,25 @@ inline double MillimetresPerUnit(int mode) {
 }
 
 struct LogPen {
-  int style = 0;
-  double width = 0;  // logical units; 0 is the thinnest line
+  uint32_t style = 0;  // PenStyle bits
+  double width = 0;    // logical units; 0 is the thinnest line
   QColor color = Qt::black;
+  // Made by ExtCreatePen: its dashes hold at any width, and a pen without the geometric
+  // bit is one device pixel wide.
+  bool extended = false;
+  bool hollow = false;  // an extended pen whose brush is the null brush
+  // User-styled dashes, dash and gap alternating: logical units for geometric pens,
+  // pixels of the picture for cosmetic ones.
+  std::vector<double> dashes;
+
+  // A pen of CreatePen: style bits, width and colour only.
+  static LogPen Plain(uint32_t style, double width, QColor color) {
+    LogPen pen;
+    pen.style = style;
+    pen.width = width;
+    pen.color = color;
+    return pen;
+  }
 };
 struct LogBrush {
   int style = 0;  // 0 solid, 1 none, 2 hatched, other: pattern
@@ -81,7 +102,7 @@ struct LogBrush {
   QImage pattern;
 };
 struct LogFont {
-  int height = 0;
+  int height = 0;  // logical units: < 0 the em height, > 0 the cell height, 0 the default
   int escapement = 0;
   int weight = 400;
   bool italic = false, underline = false, strikeOut = false;
@@ -104,6 +125,8 @@ struct DcState {
   int bkMode = kOpaque;
   Qt::FillRule fillRule = Qt::OddEvenFill;
   uint32_t textAlign = 0;
+  double charExtra = 0;     // logical units added to every character's advance
+  double miterLimit = 10;  // mitre length over line width beyond which joins are bevelled
   bool clockwise = false;
   QPointF position;
 };
@@ -116,6 +139,16 @@ inline QRectF Box32(const View& v, size_t off) {  // left, top, right, bottom
 // image; null when it cannot be read.
 QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize);
 
+// One text output record. Advances are logical units, one per character (with ETO_PDY a
+// vertical one beside each); empty: the font's own advances plus the character extra.
+struct TextRun {
+  QPointF ref;
+  QString text;
+  std::vector<double> dx, dy;
+  const QRectF* box = nullptr;  // logical; only with ETO_OPAQUE or ETO_CLIPPED
+  uint32_t options = 0;
+};
+
 class Player {
  public:
   // `painter` null: nothing is drawn, only the logical bounds of what would be are kept.
@@ -124,8 +157,13 @@ class Player {
   QPainter* p_;
   bool enhanced_;
   QTransform base_;
-  // WMF: the logical box and the target it fills when no window is set.
+  // Device pixels per pixel of the picture at its natural size: what lengths the formats
+  // give in pixels (cosmetic dashes, the one-pixel limit of styled pens) are scaled by.
+  double zoom_ = 1;
+  // WMF: the logical box and the target it fills when no window is set; the object count
+  // of the header.
   QRectF box_, target_;
+  size_t wmfHandles_ = 0;
   // EMF: reference device to target.
   QTransform frameToTarget_;
   double pxPerMmX_ = 96 / 25.4, pxPerMmY_ = 96 / 25.4;
@@ -135,350 +173,71 @@ class Player {
   DcState dc_;
   std::vector<DcState> saved_;
   std::vector<GdiObject> objects_;
+  std::vector<bool> used_;
   QPainterPath path_;
   bool inPath_ = false;
   QRectF bounds_;
 
-  QTransform Mapping() const {
-    if (!enhanced_) {
-      if (!p_) return {};
-      const QRectF window = dc_.windowSet ? QRectF(dc_.windowOrg, dc_.windowExt) : box_;
-      if (window.width() == 0 || window.height() == 0) return QTransform(0, 0, 0, 0, 0, 0);
-      return QTransform::fromTranslate(-window.x(), -window.y()) *
-             QTransform::fromScale(target_.width() / window.width(), target_.height() / window.height()) *
-             QTransform::fromTranslate(target_.x(), target_.y()) * base_;
-    }
-    double sx = 1, sy = 1;
-    const double mm = MillimetresPerUnit(dc_.mapMode);
-    if (mm > 0) {
-      sx = mm * pxPerMmX_;
-      sy = -mm * pxPerMmY_;
-    } else if (dc_.mapMode == kMmIsotropic || dc_.mapMode == kMmAnisotropic) {
-      const QSizeF w = dc_.windowExt, v = dc_.viewportExt;
-      sx = w.width() != 0 ? v.width() / w.width() : 0;
-      sy = w.height() != 0 ? v.height() / w.height() : 0;
-      if (dc_.mapMode == kMmIsotropic) {
-        const double m = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(m, sx);
-        sy = std::copysign(m, sy);
-      }
-    }
-    return dc_.world * QTransform::fromTranslate(-dc_.windowOrg.x(), -dc_.windowOrg.y()) *
-           QTransform::fromScale(sx, sy) * QTransform::fromTranslate(dc_.viewportOrg.x(), dc_.viewportOrg.y()) *
-           frameToTarget_ * base_;
-  }
+  // Logical coordinates to the painter's device.
+  QTransform Mapping() const;
 
-  // ---- Objects.
-  void Store(size_t index, GdiObject object) {
-    if (index >= kMaxObjects) return;
-    if (index >= objects_.size()) objects_.resize(index + 1);
-    objects_[index] = std::move(object);
-  }
-  // WMF objects take the lowest free slot.
-  void StoreFirstFree(GdiObject object, size_t handles) {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-      if (!used_[i]) {
-        objects_[i] = std::move(object);
-        used_[i] = true;
-        return;
-      }
-    }
-    if (objects_.size() < std::max(handles, size_t{1}) * 4 + 1024 && objects_.size() < kMaxObjects) {
-      objects_.push_back(std::move(object));
-      used_.push_back(true);
-    }
-  }
-  std::vector<bool> used_;
-  void Select(size_t index) {
-    if (index >= objects_.size()) return;
-    const GdiObject& o = objects_[index];
-    if (auto* pen = std::get_if<LogPen>(&o)) dc_.pen = *pen;
-    else if (auto* brush = std::get_if<LogBrush>(&o)) dc_.brush = *brush;
-    else if (auto* font = std::get_if<LogFont>(&o)) dc_.font = *font;
-  }
-  void SelectStock(uint32_t which) {
-    static const int greys[] = {255, 192, 128, 64, 0};
-    if (which <= 4) dc_.brush = LogBrush{0, QColor(greys[which], greys[which], greys[which]), 0, {}};
-    else if (which == 5) dc_.brush = LogBrush{1, Qt::white, 0, {}};
-    else if (which == 6) dc_.pen = LogPen{0, 0, Qt::white};
-    else if (which == 7) dc_.pen = LogPen{0, 0, Qt::black};
-    else if (which == 8) dc_.pen = LogPen{5, 0, Qt::black};
-    else if (which >= 10 && which <= 17) dc_.font = LogFont{};
-  }
-  void Delete(size_t index) {
-    if (index >= objects_.size()) return;
-    objects_[index] = std::monostate{};
-    if (index < used_.size()) used_[index] = false;
-  }
+  // ---- Objects: EMF names its slots, WMF takes the lowest free one.
+  void Store(size_t index, GdiObject object);
+  void StoreFirstFree(GdiObject object);
+  void Select(size_t index);
+  void SelectStock(uint32_t which);
+  void Delete(size_t index);
 
-  // ---- States.
-  void Save() {
-    if (saved_.size() >= kMaxSavedStates) return;
-    saved_.push_back(dc_);
-    if (p_) p_->save();
-  }
-  // n < 0: that many states back; n > 0: the n-th saved state.
-  void Restore(int n) {
-    size_t pops = 0;
-    if (n < 0) pops = static_cast<size_t>(-static_cast<int64_t>(n));
-    else if (n > 0 && static_cast<size_t>(n) <= saved_.size()) pops = saved_.size() - n + 1;
-    pops = std::min(pops, saved_.size());
-    for (size_t i = 0; i < pops; ++i) {
-      dc_ = saved_.back();
-      saved_.pop_back();
-      if (p_) p_->restore();
-    }
-  }
-  void Finish() {
-    while (!saved_.empty()) {
-      saved_.pop_back();
-      if (p_) p_->restore();
-    }
-  }
+  // ---- States. Restore: n < 0 that many states back; n > 0 the n-th saved state.
+  void Save();
+  void Restore(int n);
+  void Finish();
 
-  // ---- Painting helpers, all in logical coordinates.
-  QPen Pen() const {
-    const LogPen& lp = dc_.pen;
-    const int style = lp.style & 0x0F;
-    if (style == 5) return QPen(Qt::NoPen);
-    QPen pen(lp.color);
-    const QTransform t = Mapping();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    if (lp.width <= 0 || lp.width * scale < 1) {
-      pen.setWidth(0);
-      pen.setCosmetic(true);
-    } else {
-      pen.setWidthF(lp.width);
-      pen.setCapStyle(Qt::RoundCap);
-      pen.setJoinStyle(Qt::RoundJoin);
-    }
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-    pen.setStyle(style <= 4 ? styles[style] : Qt::SolidLine);
-    return pen;
-  }
-  QBrush Brush() const {
-    const LogBrush& b = dc_.brush;
-    if (b.style == 1) return Qt::NoBrush;
-    if (b.style == 2) {
-      static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                               Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-      return QBrush(b.color, b.hatch >= 0 && b.hatch <= 5 ? hatches[b.hatch] : Qt::SolidPattern);
-    }
-    if (b.style != 0) return b.pattern.isNull() ? QBrush(QColor(192, 192, 192)) : QBrush(b.pattern);
-    return QBrush(b.color);
-  }
-  void Prepare(bool fill, bool stroke) {
-    p_->setTransform(Mapping());
-    p_->setPen(stroke ? Pen() : QPen(Qt::NoPen));
-    p_->setBrush(fill ? Brush() : QBrush(Qt::NoBrush));
-    p_->setBackgroundMode(dc_.bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    p_->setBackground(dc_.bkColor);
-  }
-  void Shape(QPainterPath path, bool fill, bool stroke) {
-    if (!p_) {
-      bounds_ |= path.boundingRect();
-      return;
-    }
-    path.setFillRule(dc_.fillRule);
-    Prepare(fill, stroke);
-    p_->drawPath(path);
-  }
+  // ---- Painting, all in logical coordinates.
+  QPen Pen() const;
+  QBrush Brush() const;
+  void Shape(QPainterPath path, bool fill, bool stroke);
   // A figure while a path is being recorded goes into the path instead.
-  void Figure(const QPainterPath& figure, bool fill, bool stroke) {
-    if (inPath_) path_.addPath(figure);
-    else Shape(figure, fill, stroke);
-  }
-  void Polygon(const QPolygonF& points, bool closed) {
-    if (points.isEmpty()) return;
-    QPainterPath path;
-    path.addPolygon(points);
-    if (closed) path.closeSubpath();
-    Figure(path, closed, true);
-  }
-  void MoveTo(QPointF at) {
-    dc_.position = at;
-    if (inPath_) path_.moveTo(at);
-  }
-  void LineTo(QPointF to) {
-    if (inPath_) {
-      if (path_.elementCount() == 0) path_.moveTo(dc_.position);
-      path_.lineTo(to);
-    } else {
-      QPainterPath line(dc_.position);
-      line.lineTo(to);
-      Shape(line, false, true);
-    }
-    dc_.position = to;
-  }
-  void Rect(QRectF r, bool ellipse) {
-    QPainterPath path;
-    if (ellipse) path.addEllipse(r.normalized());
-    else path.addRect(r.normalized());
-    Figure(path, true, true);
-  }
-  void RoundRect(QRectF r, QSizeF corner) {
-    QPainterPath path;
-    path.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
-    Figure(path, true, true);
-  }
+  void Figure(const QPainterPath& figure, bool fill, bool stroke);
+  void Polygon(const QPolygonF& points, bool closed);
+  void MoveTo(QPointF at);
+  void LineTo(QPointF to);
+  void Rect(QRectF r, bool ellipse);
+  void RoundRect(QRectF r, QSizeF corner);
   // kind 0 arc, 1 chord, 2 pie, 3 arc joined to the current position.
-  void Arc(QRectF r, QPointF start, QPointF end, int kind) {
-    r = r.normalized();
-    if (r.width() <= 0 || r.height() <= 0) return;
-    const QPointF c = r.center();
-    auto angle = [&](QPointF q) {
-      return std::atan2(-(q.y() - c.y()) / r.height(), (q.x() - c.x()) / r.width()) * 180 / M_PI;
-    };
-    const double a0 = angle(start);
-    double sweep = angle(end) - a0;
-    if (dc_.clockwise) {
-      while (sweep >= 0) sweep -= 360;
-    } else {
-      while (sweep <= 0) sweep += 360;
-    }
-    QPainterPath path;
-    if (kind == 2) {
-      path.moveTo(c);
-      path.arcTo(r, a0, sweep);
-      path.closeSubpath();
-    } else {
-      path.arcMoveTo(r, a0);
-      if (kind == 3) {
-        QPainterPath joined(dc_.position);
-        joined.lineTo(path.currentPosition());
-        path = joined;
-      }
-      path.arcTo(r, a0, sweep);
-      if (kind == 1) path.closeSubpath();
-    }
-    if (kind == 3) dc_.position = path.currentPosition();
-    if (inPath_) path_.addPath(path);
-    else Shape(path, kind == 1 || kind == 2, true);
-  }
-  void BeginPath() {
-    inPath_ = true;
-    path_ = QPainterPath();
-  }
+  void Arc(QRectF r, QPointF start, QPointF end, int kind);
+  void BeginPath();
   void EndPath() { inPath_ = false; }
-  void DrawPath(bool fill, bool stroke) {
-    inPath_ = false;
-    Shape(path_, fill, stroke);
-    path_ = QPainterPath();
-  }
-  void ClipRect(QRectF r, bool exclude) {
-    if (!p_) return;
-    p_->setTransform(Mapping());
-    if (!exclude) {
-      p_->setClipRect(r.normalized(), p_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-      return;
-    }
-    QPainterPath outside;
-    outside.setFillRule(Qt::OddEvenFill);
-    outside.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
-    outside.addRect(r.normalized());
-    p_->setClipPath(outside, p_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  }
-  void FillRect(QRectF r, const QBrush& brush) {
-    if (!p_) {
-      bounds_ |= r.normalized();
-      return;
-    }
-    p_->setTransform(Mapping());
-    p_->fillRect(r.normalized(), brush);
-  }
+  void DrawPath(bool fill, bool stroke);
+  void ClipRect(QRectF r, bool exclude);
+  void FillRect(QRectF r, const QBrush& brush);
   // A raster operation with no source (PatBlt and friends).
-  void PatBlt(QRectF r, uint32_t rop) {
-    if (rop == 0x00F00021) FillRect(r, Brush());
-    else if (rop == 0x00000042) FillRect(r, Qt::black);
-    else if (rop == 0x00FF0062) FillRect(r, Qt::white);
-  }
-  void Image(QRectF dest, const QImage& image, QRectF source, uint32_t rop) {
-    if (image.isNull()) return;
-    if (!p_) {
-      bounds_ |= dest.normalized();
-      return;
-    }
-    QImage img = image;
-    if (dest.width() < 0 || dest.height() < 0) {
-      img = img.mirrored(dest.width() < 0, dest.height() < 0);
-      if (dest.width() < 0) source.moveLeft(img.width() - source.right());
-      if (dest.height() < 0) source.moveTop(img.height() - source.bottom());
-      dest = dest.normalized();
-    }
-    source = source.normalized().intersected(QRectF(img.rect()));
-    if (source.isEmpty()) source = QRectF(img.rect());
-    p_->setTransform(Mapping());
-    const QPainter::CompositionMode mode = p_->compositionMode();
-    const bool blends = p_->paintEngine() && p_->paintEngine()->hasFeature(QPaintEngine::BlendModes);
-    if (blends && rop == 0x008800C6) p_->setCompositionMode(QPainter::CompositionMode_Multiply);
-    else if (blends && rop == 0x00EE0086) p_->setCompositionMode(QPainter::CompositionMode_Lighten);
-    p_->drawImage(dest, img, source);
-    p_->setCompositionMode(mode);
-  }
-  void Text(QPointF ref, const QString& text, const QRectF* box, uint32_t options) {
-    const bool updateCp = dc_.textAlign & kTaUpdateCp;
-    if (updateCp) ref = dc_.position;
-    if (!p_) {
-      bounds_ |= QRectF(ref, QSizeF(1, 1));
-      return;
-    }
-    const QTransform t = Mapping();
-    if (box && (options & 2)) FillRect(*box, dc_.bkColor);  // ETO_OPAQUE
-    if (text.isEmpty()) return;
-    const LogFont& lf = dc_.font;
-    QFont font;
-    if (!lf.face.isEmpty()) font.setFamily(lf.face);
-    font.setItalic(lf.italic);
-    font.setUnderline(lf.underline);
-    font.setStrikeOut(lf.strikeOut);
-    const int weight = std::clamp((lf.weight ? lf.weight : 400) / 100 * 100, 100, 900);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    const double yScale = std::hypot(t.m21(), t.m22());
-    double em = lf.height == 0 ? defaultFontPx_ : std::abs(lf.height) * yScale;
-    QPaintDevice* device = p_->device();
-    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    if (lf.height > 0) {  // a cell height: the em is a share of it
-      font.setPointSizeF(100 * 72 / dpi);
-      const QFontMetricsF probe(font, device);
-      if (probe.height() > 0) em *= 100 / probe.height();
-    }
-    if (!(em >= 0.5)) return;
-    font.setPointSizeF(std::min(em, maxFontPx_) * 72 / dpi);
-    const QFontMetricsF fm(font, device);
-    const double w = fm.horizontalAdvance(text);
-    double x = 0, baseline = fm.ascent();
-    const uint32_t h = dc_.textAlign & kTaCenter;
-    if (h == kTaCenter) x = -w / 2;
-    else if (h == kTaRight) x = -w;
-    if ((dc_.textAlign & kTaBaseline) == kTaBaseline) baseline = 0;
-    else if (dc_.textAlign & kTaBottom) baseline = -fm.descent();
-    const double turn = -lf.escapement / 10.0 + std::atan2(dc_.world.m12(), dc_.world.m11()) * 180 / M_PI;
-    const QPointF at = t.map(ref);
-    QTransform m = QTransform::fromTranslate(at.x(), at.y());
-    m.rotate(turn);
-    p_->save();
-    if (box && (options & 4)) {  // ETO_CLIPPED
-      p_->setTransform(t);
-      p_->setClipRect(box->normalized(), Qt::IntersectClip);
-    }
-    p_->setTransform(m);
-    if (dc_.bkMode == kOpaque && !(box && (options & 2)))
-      p_->fillRect(QRectF(x, baseline - fm.ascent(), w, fm.ascent() + fm.descent()), dc_.bkColor);
-    p_->setFont(font);
-    p_->setPen(dc_.textColor);
-    p_->drawText(QPointF(x, baseline), text);
-    p_->restore();
-    if (updateCp) {
-      bool invertible = false;
-      const QTransform back = t.inverted(&invertible);
-      if (invertible) dc_.position = back.map(m.map(QPointF(x + w, 0)));
-    }
-  }
+  void PatBlt(QRectF r, uint32_t rop);
+  void Image(QRectF dest, const QImage& image, QRectF source, uint32_t rop);
+  // Each character at its advance from the reference point, after the text alignment.
+  void Text(const TextRun& run);
+
+ private:
+  void Prepare(bool fill, bool stroke);
 };
 
-// One record: WMF parameters after the function word, EMF the whole record. `handles` is
-// the object count of the WMF header.
-void PlayWmfRecord(Player& pl, uint32_t fn, const View& v, size_t handles);
+// ---- The record types of both formats: one table each, walked by the players and the
+// tests. EMF handlers see the whole record (offsets from its type field); WMF handlers
+// see the parameters after the function word. `id` is the record's type or function.
+using RecordHandler = void (*)(Player& pl, const View& v, uint32_t id);
+struct RecordType {
+  const char* name;     // as the format's documentation names it
+  uint32_t id;
+  RecordHandler play;   // null: known, and nothing of it is drawn
+};
+std::span<const RecordType> EmfRecordTypes();
+std::span<const RecordType> WmfRecordTypes();
+// The entry of a type or function; null for one the player does not know.
+const RecordType* FindEmfRecord(uint32_t type);
+const RecordType* FindWmfRecord(uint32_t function);
+
+// Plays one record through its table entry; unknown records are skipped.
+void PlayWmfRecord(Player& pl, uint32_t fn, const View& v);
 void PlayEmfRecord(Player& pl, uint32_t type, const View& v);
 
 }  // namespace pel::metafile

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <random>
+#include <set>
 #include <string>
 
 #include "drawing/DrawingTestSupport.h"
 #include "drawing/Glaser.h"
 #include "drawing/Metafile.h"
+#include "drawing/MetafilePlayer.h"
 #include "drawing/Picture.h"
 #include "drawing/QtTargets.h"
 #include "support/Errors.h"
@@ -460,6 +462,64 @@ TEST(Metafile, PicturesOfEitherMetafileNameDecodeByContent) {
   EXPECT_EQ(PixelColor(img, 22, 22), kGreenRef);
   EXPECT_EQ(PixelColor(img, 58, 38), kGreenRef);
   EXPECT_EQ(PixelColor(img, 62, 30), kWhite);
+}
+
+TEST(MetafileRecordTable, EveryTypeHasOneNameAndIdAndIsFoundByIt) {
+  using metafile::RecordType;
+  struct Format {
+    std::span<const RecordType> table;
+    const RecordType* (*find)(uint32_t);
+    std::string prefix;
+  };
+  for (const Format& f : {Format{metafile::EmfRecordTypes(), metafile::FindEmfRecord, "EMR_"},
+                          Format{metafile::WmfRecordTypes(), metafile::FindWmfRecord, "META_"}}) {
+    ASSERT_FALSE(f.table.empty());
+    std::set<std::string> names;
+    const RecordType* previous = nullptr;
+    for (const RecordType& r : f.table) {
+      EXPECT_TRUE(names.insert(r.name).second) << r.name;
+      EXPECT_EQ(std::string(r.name).rfind(f.prefix, 0), 0u) << r.name;
+      if (previous) {
+        EXPECT_GT(r.id, previous->id) << r.name << " after " << previous->name;
+      }
+      EXPECT_EQ(f.find(r.id), &r) << r.name;
+      previous = &r;
+    }
+  }
+  EXPECT_EQ(metafile::FindEmfRecord(0), nullptr);
+  EXPECT_EQ(metafile::FindEmfRecord(0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(metafile::FindWmfRecord(0x0000), nullptr);
+  // The records of this player's own pictures are all known.
+  for (uint32_t type : {38u, 58u, 82u, 84u, 95u}) EXPECT_NE(metafile::FindEmfRecord(type), nullptr) << type;
+  for (uint32_t fn : {0x02FAu, 0x0626u, 0x0108u, 0x0A32u}) EXPECT_NE(metafile::FindWmfRecord(fn), nullptr) << fn;
+}
+
+TEST(MetafileRecordTable, EveryHandlerSurvivesShortAndLyingRecords) {
+  // Each record type of the table, cut short or filled with extreme values, plays on a
+  // real painter without harm.
+  QImage img = WhiteImage(32, 32);
+  QPainter painter(&img);
+  for (bool enhanced : {true, false}) {
+    const auto table = enhanced ? metafile::EmfRecordTypes() : metafile::WmfRecordTypes();
+    for (const metafile::RecordType& r : table) {
+      if (!r.play) continue;
+      for (size_t size : {0u, 8u, 12u, 30u, 64u, 120u, 400u}) {
+        for (uint8_t fill : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF)}) {
+          metafile::Player pl(&painter, enhanced);
+          pl.box_ = QRectF(0, 0, 32, 32);
+          pl.target_ = QRectF(0, 0, 32, 32);
+          std::string bytes(size, static_cast<char>(fill));
+          if (enhanced && size >= 8) {
+            for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((r.id >> (8 * i)) & 0xFF);
+          }
+          const metafile::View v(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+          r.play(pl, v, r.id);
+          pl.Finish();
+        }
+      }
+    }
+  }
+  painter.end();
 }
 
 }  // namespace
