@@ -122,7 +122,7 @@ const std::vector<double> kWidePatterns[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1
 // repeats with dashes and gaps swapped, as Windows reads it). Empty when nothing is left.
 QList<qreal> DashPattern(const std::vector<double>& lengths, double unit) {
   QList<qreal> pattern;
-  if (lengths.empty() || !(unit > 0)) return pattern;
+  if (lengths.empty() || !(unit > 0) || !std::isfinite(unit)) return pattern;
   double total = 0;
   for (double d : lengths) total += std::max(0.0, d);
   if (!(total > 0) || !std::isfinite(total)) return pattern;
@@ -152,22 +152,26 @@ QPen Player::Pen() const {
     pen.setWidthF(lp.width);
     const uint32_t cap = lp.style & kPsEndCapMask, join = lp.style & kPsJoinMask;
     pen.setCapStyle(cap == kPsEndCapFlat ? Qt::FlatCap : cap == kPsEndCapSquare ? Qt::SquareCap : Qt::RoundCap);
-    pen.setJoinStyle(join == kPsJoinMiter ? Qt::MiterJoin : join == kPsJoinBevel ? Qt::BevelJoin : Qt::RoundJoin);
+    // Past the limit Windows bevels the join, as SVG does; Qt's own mitre would clip it.
+    pen.setJoinStyle(join == kPsJoinMiter ? Qt::SvgMiterJoin : join == kPsJoinBevel ? Qt::BevelJoin : Qt::RoundJoin);
     pen.setMiterLimit(dc_.miterLimit);
   }
+  // Lengths of each kind of pattern in device pixels per unit, then in Qt's unit.
+  const bool geometric = !lp.extended || (lp.style & kPsGeometric);
+  const double pictureUnit = zoom_ / devicePx, logicalUnit = scale / devicePx;
   QList<qreal> pattern;
   if (type >= kPsDash && type <= kPsDashDotDot) {
-    if (lp.extended && !cosmetic) {
-      pattern = DashPattern(kWidePatterns[type - 1], 1);
+    if (lp.extended && geometric && lp.width > 0) {
+      pattern = DashPattern(kWidePatterns[type - 1], 1 / (lp.width * logicalUnit));
     } else if (lp.extended || lp.width * scale / zoom_ <= 1) {
       // Pens of CreatePen are styled only while at most one pixel wide; wider ones draw
       // solid, as the platform documents.
-      pattern = DashPattern(kThinPatterns[type - 1], devicePx / zoom_);
+      pattern = DashPattern(kThinPatterns[type - 1], 1 / pictureUnit);
     }
   } else if (type == kPsUserStyle) {
-    pattern = cosmetic ? DashPattern(lp.dashes, devicePx / zoom_) : DashPattern(lp.dashes, lp.width);
+    pattern = DashPattern(lp.dashes, 1 / (geometric ? logicalUnit : pictureUnit));
   } else if (type == kPsAlternate) {
-    pattern = DashPattern({1, 1}, devicePx / zoom_);
+    pattern = DashPattern({1, 1}, 1 / pictureUnit);
   }
   if (!pattern.isEmpty()) pen.setDashPattern(pattern);
   return pen;
@@ -202,6 +206,20 @@ void Player::Shape(QPainterPath path, bool fill, bool stroke) {
   }
   path.setFillRule(dc_.fillRule);
   Prepare(fill, stroke);
+  const QPen pen = p_->pen();
+  if (dc_.bkMode == kOpaque && pen.style() == Qt::CustomDashLine) {
+    // The gaps of styled lines take the background colour: the line drawn solid in it
+    // first, then the dashes over it.
+    p_->setPen(Qt::NoPen);
+    p_->drawPath(path);
+    QPen under = pen;
+    under.setStyle(Qt::SolidLine);
+    under.setColor(dc_.bkColor);
+    p_->setPen(under);
+    p_->setBrush(Qt::NoBrush);
+    p_->drawPath(path);
+    p_->setPen(pen);
+  }
   p_->drawPath(path);
 }
 
