@@ -67,12 +67,13 @@ Comparison Compare(const QImage& ref, const QImage& out, int colourTolerance) {
   return c;
 }
 
-// The metafile played at its natural size over white, on an image the reference's size.
-QImage Played(const std::string& name, QSize size) {
+// The metafile played at its natural size (widened by `stretch`) over white, on an image
+// the reference's size.
+QImage Played(const std::string& name, QSize size, double stretch = 1) {
   TMetafile mf(ReadFileBytes(DataPath("metafiles/" + name)));
   QImage img = WhiteImage(size.width(), size.height());
   QPainter p(&img);
-  mf.Play(p, QRectF(0, 0, mf.Width(), mf.Height()));
+  mf.Play(p, QRectF(0, 0, mf.Width() * stretch, mf.Height()));
   p.end();
   return img;
 }
@@ -91,6 +92,7 @@ struct Case {
   const char* metafile;
   const char* reference;
   double minOverlap;
+  double stretch = 1;  // the picture drawn this many times wider than its natural size
 };
 
 class ExportedMetafile : public ::testing::TestWithParam<Case> {};
@@ -99,10 +101,10 @@ TEST_P(ExportedMetafile, MatchesTheProducersRendering) {
   const Case& c = GetParam();
   const QImage ref = Reference(c.reference);
   ASSERT_FALSE(ref.isNull()) << c.reference;
-  const QImage out = Played(c.metafile, ref.size());
+  const QImage out = Played(c.metafile, ref.size(), c.stretch);
   const Comparison r = Compare(ref, out, 60);
   RecordProperty("overlap", std::to_string(r.overlap));
-  std::printf("%s: ink overlap %.4f, colour match %.4f\n", c.metafile, r.overlap, r.colourMatch);
+  RecordProperty("colour_match", std::to_string(r.colourMatch));
   EXPECT_GE(r.overlap, c.minOverlap);
   EXPECT_GE(r.colourMatch, 0.97);
 }
@@ -112,9 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Families, ExportedMetafile,
                                            Case{"capsjoins.emf", "capsjoins.png", 0.99},
                                            Case{"capsjoins.wmf", "capsjoins.png", 0.99},
                                            Case{"text.emf", "text.png", 0.97},
-                                           Case{"text.wmf", "text.png", 0.97}),
+                                           Case{"text.wmf", "text.png", 0.97},
+                                           // Out of proportion, as a box of the sheet may
+                                           // draw it: glyphs and advances widen together.
+                                           Case{"text.emf", "text_wide.png", 0.97, 1.5},
+                                           Case{"text.wmf", "text_wide.png", 0.97, 1.5}),
                          [](const auto& info) {
                            std::string n = info.param.metafile;
+                           if (info.param.stretch != 1) n += "_wide";
                            std::replace(n.begin(), n.end(), '.', '_');
                            return n;
                          });
