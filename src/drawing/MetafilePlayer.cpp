@@ -208,8 +208,8 @@ void Player::Shape(QPainterPath path, bool fill, bool stroke) {
   Prepare(fill, stroke);
   const QPen pen = p_->pen();
   if (dc_.bkMode == kOpaque && pen.style() == Qt::CustomDashLine) {
-    // The gaps of styled lines take the background colour: the line drawn solid in it
-    // first, then the dashes over it.
+    // The gaps of styled lines take the background colour: the fill, the line drawn
+    // solid in it, then the dashes over it.
     p_->setPen(Qt::NoPen);
     p_->drawPath(path);
     QPen under = pen;

@@ -146,9 +146,9 @@ struct Emf {
     handles = std::max(handles, index + 1);
   }
   // ExtCreateFontIndirectW with an em height (negative) or cell height.
-  void Font(int index, int height, const std::string& face, int weight = 400) {
+  void Font(int index, int height, const std::string& face, int weight = 400, int escapement = 0) {
     std::string f;
-    for (int64_t v : {int64_t(height), int64_t(0), int64_t(0), int64_t(0), int64_t(weight)}) Put32(f, v);
+    for (int64_t v : {int64_t(height), int64_t(0), int64_t(escapement), int64_t(escapement), int64_t(weight)}) Put32(f, v);
     f += std::string(8, '\0');
     for (char c : face) Put16(f, c);
     f.resize(20 + 8 + 64, '\0');

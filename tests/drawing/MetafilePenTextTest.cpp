@@ -293,5 +293,30 @@ TEST(MetafileText, GlyphsFollowThePicturesScaleBothWays) {
   EXPECT_NEAR(b.left(), 2.0 * a.left(), 3);
 }
 
+TEST(MetafileText, AdvancesFollowTheEscapement) {
+  // Written upwards (escapement 90 degrees): the second character stands 50 above the first.
+  Emf e;
+  e.Font(1, -24, "Liberation Sans", 400, 900);
+  e.Select(1);
+  e.Rec(22, {24});
+  e.Rec(18, {1});
+  e.Text(100, 80, "II", {50, 10});
+  const QImage img = Render(e.Bytes(200, 100), 200, 100);
+  std::vector<std::pair<int, int>> rows;  // runs of rows holding ink
+  for (int y = 0; y < img.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < img.width() && !ink; ++x) ink = img.pixelColor(x, y).lightness() < 128;
+    if (!ink) continue;
+    if (!rows.empty() && rows.back().second == y - 1) rows.back().second = y;
+    else rows.push_back({y, y});
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[1].second, 80, 3);
+  EXPECT_NEAR(rows[0].second, 30, 3);
+  const QRect ink = InkBox(img, img.rect(), Dark);
+  EXPECT_LE(ink.right(), 100);  // the glyphs stand left of the baseline, tops to the left
+  EXPECT_GE(ink.left(), 100 - 24);
+}
+
 }  // namespace
 }  // namespace pel::test
