@@ -110,15 +110,21 @@ TEST(MetafilePens, DashesCapsJoinsAndMitreLimit) {
        }(),
        AllInk(12, 188, 20)},
       // One pixel wide: the stock dashes of 18 on and 6 off.
-      {"WMF thin dashed pen", WmfLine(1, 0, 20), {{15, 20, true}, {25, 20, true}, {31, 20, false}, {40, 20, true}, {55, 20, false}}},
+      {"WMF thin dashed pen",
+       WmfLine(1, 0, 20),
+       {{15, 20, true}, {25, 20, true}, {31, 20, false}, {40, 20, true}, {55, 20, false}}},
       {"WMF dotted pen", WmfLine(2, 1, 20), {{11, 20, true}, {14, 20, false}, {17, 20, true}, {20, 20, false}}},
       // Extended geometric pens: stock dashes in line widths (3 on, 1 off), user dashes
       // in logical units; flat caps keep them exact.
-      {"EMF geometric dash", EmfLine(kGeometric | kFlat | 1, 6, {}, 50), {{19, 50, true}, {31, 50, false}, {40, 50, true}}},
-      {"EMF geometric user dashes", EmfLine(kGeometric | kFlat | 7, 6, {30, 10, 5, 10}, 50),
+      {"EMF geometric dash",
+       EmfLine(kGeometric | kFlat | 1, 6, {}, 50),
+       {{19, 50, true}, {31, 50, false}, {40, 50, true}}},
+      {"EMF geometric user dashes",
+       EmfLine(kGeometric | kFlat | 7, 6, {30, 10, 5, 10}, 50),
        {{12, 50, true}, {38, 50, true}, {44, 50, false}, {52, 50, true}, {60, 50, false}, {72, 50, true}}},
       {"EMF cosmetic user dashes", EmfLine(7, 1, {10, 10}, 20), {{15, 20, true}, {25, 20, false}, {35, 20, true}}},
-      {"EMF odd dash count repeats swapped", EmfLine(kGeometric | kFlat | 7, 4, {10, 20, 30}, 50),
+      {"EMF odd dash count repeats swapped",
+       EmfLine(kGeometric | kFlat | 7, 4, {10, 20, 30}, 50),
        {{15, 50, true}, {35, 50, false}, {55, 50, true}, {75, 50, false}, {95, 50, true}, {115, 50, false}}},
       // End caps, 5 beyond the ends or not at all.
       {"flat cap", EmfCap(kFlat), {{46, 50, false}, {52, 50, true}, {153, 50, false}}},
@@ -132,7 +138,8 @@ TEST(MetafilePens, DashesCapsJoinsAndMitreLimit) {
       {"round join", EmfJoin(0), {{60, 20, false}, {60, 26, true}}},
       {"WMF mitre join", WmfJoin(0x2000, 0), {{60, 20, true}}},
       {"WMF mitre limit escape", WmfJoin(0x2000, 2), {{60, 20, false}, {60, 30, true}}},
-      {"WMF flat cap", [] {
+      {"WMF flat cap",
+       [] {
          Wmf w;
          w.Pen(0x0200, 10, 0);
          w.Select(0);
@@ -153,37 +160,50 @@ TEST(MetafilePens, DashesCapsJoinsAndMitreLimit) {
 
 TEST(MetafilePens, OpaqueBackgroundFillsGapsOfStyledLinesAndHatches) {
   for (int mode : {1, 2}) {  // transparent, opaque
-    Emf e;
-    e.Rec(18, {mode});
-    e.Rec(25, {kRedRef});
-    e.Rec(38, {1, 1, 0, 0, 0});  // thin dashed black pen
-    e.Select(1);
-    e.Line(10, 20, 190, 20);
-    e.Rec(39, {2, 2, 0, 4});  // black cross hatch
-    e.Select(2);
-    e.Select(0x80000008);  // no outline
-    e.Rec(43, {20, 40, 180, 95});
-    const QImage img = Render(e.Bytes(200, 100), 200, 100);
-    auto reddish = [&](int x, int y) {
-      const QColor c = img.pixelColor(x, y);
-      return c.red() > 220 && c.green() < 180 && c.blue() < 180;
-    };
-    const bool gapRed = reddish(31, 20) || reddish(31, 19);
-    int red = 0, white = 0;
-    for (int y = 45; y < 90; ++y)
-      for (int x = 25; x < 175; ++x) {
-        const int c = PixelColor(img, x, y);
-        red += c == kRedRef;
-        white += c == kWhite;
+    for (bool enhanced : {true, false}) {
+      Emf e;
+      e.Rec(18, {mode});
+      e.Rec(25, {kRedRef});
+      e.Rec(38, {1, 1, 0, 0, 0});  // thin dashed black pen
+      e.Select(1);
+      e.Line(10, 20, 190, 20);
+      e.Rec(39, {2, 2, 0, 4});  // black cross hatch
+      e.Select(2);
+      e.Select(0x80000008);  // no outline
+      e.Rec(43, {20, 40, 180, 95});
+      Wmf w;
+      w.Rec(0x0102, {mode});
+      w.Rec(0x0201, {kRedRef & 0xFFFF, kRedRef >> 16});
+      w.Pen(1, 0, 0);
+      w.Select(0);
+      w.Line(10, 20, 190, 20);
+      w.Rec(0x02FC, {2, 0, 0, 4});
+      w.Select(1);
+      w.Pen(5, 0, 0);
+      w.Select(2);
+      w.Rectangle(20, 40, 180, 95);
+      const QImage img = Render(enhanced ? e.Bytes(200, 100) : WmfPicture(w), 200, 100);
+      auto reddish = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() > 220 && c.green() < 180 && c.blue() < 180;
+      };
+      const bool gapRed = reddish(31, 20) || reddish(31, 19);
+      int red = 0, white = 0;
+      for (int y = 45; y < 90; ++y)
+        for (int x = 25; x < 175; ++x) {
+          const int c = PixelColor(img, x, y);
+          red += c == kRedRef;
+          white += c == kWhite;
+        }
+      if (mode == 2) {
+        EXPECT_TRUE(gapRed) << enhanced;
+        EXPECT_GT(red, 3000) << enhanced;
+        EXPECT_EQ(white, 0) << enhanced;
+      } else {
+        EXPECT_TRUE(PaperAt(img, 31, 20)) << enhanced;
+        EXPECT_EQ(red, 0) << enhanced;
+        EXPECT_GT(white, 3000) << enhanced;
       }
-    if (mode == 2) {
-      EXPECT_TRUE(gapRed);
-      EXPECT_GT(red, 3000);
-      EXPECT_EQ(white, 0);
-    } else {
-      EXPECT_TRUE(PaperAt(img, 31, 20));
-      EXPECT_EQ(red, 0);
-      EXPECT_GT(white, 3000);
     }
   }
 }
@@ -195,8 +215,10 @@ std::vector<std::pair<int, int>> InkRuns(const QImage& img, int top, int bottom)
     bool ink = false;
     for (int y = top; y <= bottom && !ink; ++y) ink = img.pixelColor(x, y).lightness() < 128;
     if (!ink) continue;
-    if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
-    else runs.push_back({x, x});
+    if (!runs.empty() && runs.back().second == x - 1)
+      runs.back().second = x;
+    else
+      runs.push_back({x, x});
   }
   return runs;
 }
@@ -242,14 +264,22 @@ TEST(MetafileText, AlignmentUsesTheSumOfTheAdvances) {
     e.Rec(22, {c.align});
     e.Rec(18, {1});
     e.Text(c.x, 50, "HHH", {30, 30, 30});
-    const QImage img = Render(e.Bytes(200, 100), 200, 100);
-    const auto runs = InkRuns(img, 30, 49);
-    ASSERT_EQ(runs.size(), 3u) << c.align;
-    EXPECT_GE(runs.front().first, c.left) << c.align;
-    EXPECT_LE(runs.back().second, c.right) << c.align;
-    EXPECT_NEAR(runs[1].first - runs[0].first, 30, 1) << c.align;
-    // The first stroke starts where its cell does: centred text starts 45 left of x.
-    EXPECT_NEAR(runs.front().first, c.align == 24 ? c.x : c.align == 26 ? c.x - 90 : c.x - 45, 4) << c.align;
+    Wmf w;
+    w.Font(-24, "Liberation Sans");
+    w.Select(0);
+    w.Rec(0x012E, {c.align});
+    w.Rec(0x0102, {1});
+    w.Text(c.x, 50, "HHH", {30, 30, 30});
+    for (const std::string& bytes : {e.Bytes(200, 100), WmfPicture(w)}) {
+      const QImage img = Render(bytes, 200, 100);
+      const auto runs = InkRuns(img, 30, 49);
+      ASSERT_EQ(runs.size(), 3u) << c.align;
+      EXPECT_GE(runs.front().first, c.left) << c.align;
+      EXPECT_LE(runs.back().second, c.right) << c.align;
+      EXPECT_NEAR(runs[1].first - runs[0].first, 30, 1) << c.align;
+      // The first stroke starts where its cell does: centred text starts 45 left of x.
+      EXPECT_NEAR(runs.front().first, c.align == 24 ? c.x : c.align == 26 ? c.x - 90 : c.x - 45, 4) << c.align;
+    }
   }
 }
 
@@ -307,8 +337,10 @@ TEST(MetafileText, AdvancesFollowTheEscapement) {
     bool ink = false;
     for (int x = 0; x < img.width() && !ink; ++x) ink = img.pixelColor(x, y).lightness() < 128;
     if (!ink) continue;
-    if (!rows.empty() && rows.back().second == y - 1) rows.back().second = y;
-    else rows.push_back({y, y});
+    if (!rows.empty() && rows.back().second == y - 1)
+      rows.back().second = y;
+    else
+      rows.push_back({y, y});
   }
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NEAR(rows[1].second, 80, 3);
