@@ -172,8 +172,14 @@ class TGPagina : public ObjectOwner {
   // Full path given to a successful LoadFromFile; empty until then.
   const std::string& FileName() const { return fileName_; }
 
-  // Draws the current sheet on the surface, running the calculation pass first when
-  // NeedsRecalc is set.
+  // Brings the computed content up to date: runs the calculation pass when NeedsRecalc is
+  // set. Callers run it before every DrawSheet (after opening, on a sheet change, before
+  // each printed sheet and each redraw), which keeps the order of effects of a draw that
+  // calculates first; the scripts it runs follow the context's script settings (stop
+  // request, progress).
+  void UpdateCalculations();
+  // Draws the current sheet on the surface. Only draws: it never runs the calculation pass
+  // or a script, so drawing dirty objects may leave NeedsRecalc set for the next update.
   void DrawSheet(TGLaser& surface);
   // The calculation pass: runs the calculators and resolves object expressions.
   void RunCalculations();
