@@ -102,6 +102,7 @@ std::unique_ptr<pel::TGPagina> MakeSheet() {
 void BM_SheetRedraw(benchmark::State& state) {
   Page page;
   auto doc = MakeSheet();
+  doc->UpdateCalculations();
   doc->DrawSheet(page.surface);  // the first draw lays every memo out
   for (auto _ : state) {
     doc->NeedsRecalc = false;

@@ -89,6 +89,7 @@ std::unique_ptr<pel::TGPagina> MixedSheet() {
 struct Screen {
   Screen() : image(1920, 1080, QImage::Format_ARGB32_Premultiplied), target(&image), doc(MixedSheet()) {
     surface.CreateFitWidth(&target, doc->PageWidth(), doc->PageHeight());
+    doc->UpdateCalculations();
     doc->DrawSheet(surface);  // layout and calculation pass out of the way
     target.Flush();
   }
@@ -104,6 +105,7 @@ void Redraw(benchmark::State& state, int fastDraw) {
   for (auto _ : state) {
     // A drag moves the view a little before every redraw.
     s.surface.Pan(0.01, 0.01);
+    s.doc->UpdateCalculations();  // as the viewer does before every redraw
     s.doc->DrawSheet(s.surface);
     s.target.Flush();
     benchmark::DoNotOptimize(s.image.constBits());

@@ -104,6 +104,7 @@ int CmdRender(const QStringList& args) {
   if (fitWidth) surface.CreateFitWidth(&target, document.PageWidth(), document.PageHeight());
   else surface.Create(&target, document.PageWidth(), document.PageHeight());
   surface.FastDraw = fast ? 1 : 0;
+  document.UpdateCalculations();
   document.DrawSheet(surface);
   target.Flush();
 

@@ -14,6 +14,7 @@
 #include "objects/GPrimitives.h"
 #include "objects/ObjectFactory.h"
 #include "document/ProgramContexts.h"
+#include "signing/SignedContainer.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -380,40 +381,48 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
     return false;
   }
 
-  std::vector<std::string> previousCertificates;
-  previousCertificates.swap(Certificates);
   TStream s(std::move(bytes));
   DecompressStream(s);
-  if (!LoadFromStream(s)) {
-    Certificates.swap(previousCertificates);
-    return false;
-  }
+  // The certificates of the file loaded before go only when this one loads.
+  if (!Load(s, CertificatesOfLoad::Replace)) return false;
   fileName_ = fileName;
   return true;
 }
 
-bool TGPagina::LoadSignedContainer(TStream& s) {
-  // Signed containers are recognised once the signing layer is in; until then the data is
-  // parsed as a plain document.
-  (void)s;
-  return false;
+bool TGPagina::LoadFromStream(TStream& s) { return Load(s, CertificatesOfLoad::Append); }
+
+bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
+  // Signed containers are unwrapped before parsing, as many times as they are nested; what
+  // each message carried is kept aside until the document has loaded.
+  std::vector<SignedLayer> layers;
+  s.SetPosition(0);
+  while (PeekLine(s) != tags::Header) {
+    SignedLayer layer;
+    if (!UnwrapSignedContainer(s, layer)) break;
+    layers.push_back(std::move(layer));
+    s.SetPosition(0);
+  }
+  s.SetPosition(0);
+  // Text that is no document is shown as text; binary data shown that way would be a page
+  // of noise, so it is refused and the document stays as it was.
+  if (PeekLine(s) != tags::Header && LooksBinary(s.Bytes())) {
+    ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
+    return false;
+  }
+  s.SetPosition(0);
+  Parse(s);
+
+  if (certificates == CertificatesOfLoad::Replace) Certificates.clear();
+  // Outer messages first, as they were opened.
+  for (SignedLayer& layer : layers)
+    for (std::string& der : layer.certificates) Certificates.push_back(std::move(der));
+  // The signers' names go into the signature fields here once the certificate support
+  // fills them, innermost message first.
+  return true;
 }
 
-bool TGPagina::LoadFromStream(TStream& s) {
-  s.SetPosition(0);
-  if (PeekLine(s) != tags::Header) {
-    // The signed loader parses the content with a nested call, which starts from a reset.
-    if (LoadSignedContainer(s)) return true;
-    s.SetPosition(0);
-    // Text that is no document is shown as text; binary data shown that way would be a
-    // page of noise, so it is refused and the document stays as it was.
-    if (LooksBinary(s.Bytes())) {
-      ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
-      return false;
-    }
-  }
+void TGPagina::Parse(TStream& s) {
   Reset();
-  s.SetPosition(0);
 
   // Header: every line up to the first section tag that does not begin with "[".
   std::vector<std::string> headerLines;
@@ -475,7 +484,6 @@ bool TGPagina::LoadFromStream(TStream& s) {
   // Sorting is stable and the sheets are already sorted: only a new object needs a place.
   if (added)
     for (auto& sheet : sheets_) sheet->SortObjects();
-  return true;
 }
 
 void TGPagina::ParseHeader(const std::vector<std::string>& lines) {

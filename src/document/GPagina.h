@@ -117,10 +117,13 @@ class TGPagina : public ObjectOwner {
   TGPagina& operator=(const TGPagina&) = delete;
 
   // Reads `fileName` (a path in the file system's encoding) whole, unwraps a compressed
-  // body and parses it. False, with a message shown and the document unchanged, when the
-  // file is missing, cannot be read, is empty or holds binary data that is no document.
+  // body and then signed containers, and parses it; the certificates become those of the
+  // file. False, with a message shown and the document unchanged (certificates included),
+  // when the file is missing, cannot be read, is empty or holds binary data that is no
+  // document.
   bool LoadFromFile(const std::string& fileName);
-  // Parses an unwrapped document from position 0. Resets the document first (except the
+  // Parses a document from position 0, unwrapping signed containers first (their
+  // certificates are added to Certificates). Resets the document first (except the
   // certificates). Damaged content never fails: what can be read is kept. False only for
   // binary data that is neither a document nor text (a message is shown and the document
   // is left unchanged).
@@ -172,8 +175,14 @@ class TGPagina : public ObjectOwner {
   // Full path given to a successful LoadFromFile; empty until then.
   const std::string& FileName() const { return fileName_; }
 
-  // Draws the current sheet on the surface, running the calculation pass first when
-  // NeedsRecalc is set.
+  // Brings the computed content up to date: runs the calculation pass when NeedsRecalc is
+  // set. Callers run it before every DrawSheet (after opening, on a sheet change, before
+  // each printed sheet and each redraw), which keeps the order of effects of a draw that
+  // calculates first; the scripts it runs follow the context's script settings (stop
+  // request, progress).
+  void UpdateCalculations();
+  // Draws the current sheet on the surface. Only draws: it never runs the calculation pass
+  // or a script, so drawing dirty objects may leave NeedsRecalc set for the next update.
   void DrawSheet(TGLaser& surface);
   // The calculation pass: runs the calculators and resolves object expressions.
   void RunCalculations();
@@ -198,15 +207,18 @@ class TGPagina : public ObjectOwner {
   // file that is no VXG document, or XML that cannot be read), joined with LF. Written
   // back line by line as they were read.
   std::string HeaderText;
-  // DER bytes of the signer certificates of a signed container; emptied by LoadFromFile
-  // only, so that a nested LoadFromStream keeps them.
+  // DER bytes of the certificates of the signed containers the document came in, outer
+  // container first; replaced by LoadFromFile, added to by LoadFromStream.
   std::vector<std::string> Certificates;
 
  private:
   void Reset();
-  // Unwraps and loads a signed container; false when the data is not one (it is then
-  // parsed as a plain document).
-  bool LoadSignedContainer(TStream& s);
+  enum class CertificatesOfLoad { Replace, Append };
+  // Unwraps signed containers, refuses binary data that is no document (false, nothing
+  // changed), parses and takes the containers' certificates.
+  bool Load(TStream& s, CertificatesOfLoad certificates);
+  // The section parser over data that is a document or text. Never fails.
+  void Parse(TStream& s);
   // Takes the copyright line out of the header lines and reads the rest as the header
   // tree, or keeps it as text when it is no tree.
   void ParseHeader(const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 // Turning the current sheet into drawing calls. The calculation pass that brings computed
-// content up to date before drawing lives in Calculation.cpp.
+// content up to date lives in Calculation.cpp; callers run it (UpdateCalculations) before
+// they draw, so that drawing never runs a script.
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@ namespace pel {
 
 void TGPagina::DrawSheet(TGLaser& surface) {
   if (surface.PageWidth != PageWidth()) surface.Create(nullptr, PageWidth(), PageHeight());
-  if (NeedsRecalc) RunCalculations();
   surface.ClearPage();
 
   TGHoja& sheet = CurrentSheet();
@@ -42,6 +42,10 @@ void TGPagina::DrawSheet(TGLaser& surface) {
     Copyright.DrawCopyright(surface);
   } catch (...) {
   }
+}
+
+void TGPagina::UpdateCalculations() {
+  if (NeedsRecalc) RunCalculations();
 }
 
 }  // namespace pel

@@ -96,6 +96,7 @@ void PrintSheets(TGPagina& document, QPrinter& printer, SheetRange range) {
     }
     document.SetCurrentSheet(n);
     BusyCursor busy;
+    document.UpdateCalculations();
     document.DrawSheet(surface);
   }
   target.EndDoc();

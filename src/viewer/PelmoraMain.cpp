@@ -312,6 +312,7 @@ void TFPelmora::Redraw() {
     // The quick redraws of a drag would only make the cursor flicker.
     std::unique_ptr<BusyCursor> busy;
     if (surface_->FastDraw == 0) busy = std::make_unique<BusyCursor>();
+    document_->UpdateCalculations();
     document_->DrawSheet(*surface_);
   }
   target_->Flush();

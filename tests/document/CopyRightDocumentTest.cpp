@@ -73,6 +73,7 @@ TEST(CopyRightDocument, BandIsDrawnLastEvenAfterAFailingObject) {
   TImageTarget target(&image);
   TGLaser surface;
   surface.Create(&target, 21, 29.7);
+  doc.UpdateCalculations();
   doc.DrawSheet(surface);
   target.Flush();
   auto at = [&](double x, double y) {

@@ -47,6 +47,7 @@ TEST(BitmapDocument, EmbeddedAndLinkedPicturesLoadSaveBackAndDraw) {
   EXPECT_EQ(saved.Bytes(), bytes);
 
   Page page(TTargetKind::Printer);
+  doc.UpdateCalculations();
   doc.DrawSheet(page.surface);
   EXPECT_EQ(page.At(3, 4), kRed) << "left half of the stretched picture";
   EXPECT_EQ(page.At(9, 4), kBlue) << "right half";

@@ -42,6 +42,7 @@ TEST(GroupDocument, NestedBlockLoadsSavesBackAndDraws) {
   TImageTarget target(&image);
   TGLaser surface;
   surface.Create(&target, 21, 29.7);
+  doc.UpdateCalculations();
   doc.DrawSheet(surface);
   target.Flush();
   auto at = [&](double x, double y) {

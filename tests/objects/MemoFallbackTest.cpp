@@ -40,6 +40,7 @@ TEST(MemoFallback, DrawsItsTextOnThePage) {
   TGPagina doc(desktop);
   ASSERT_TRUE(doc.LoadFromFile(DataPath("text_plain_memo.txt")));
   PageImage page;
+  doc.UpdateCalculations();
   doc.DrawSheet(page.surface);
   // Ink in the first line, near the top-left corner of the box, and none in the margin.
   bool ink = false;

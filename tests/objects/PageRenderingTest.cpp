@@ -120,6 +120,7 @@ TEST(PageRendering, ExpressionsAreResolvedBeforeDrawing) {
   r.FillExpr = "255";
   r.Pen.Color = 7;
   PageImage screen;
+  doc.UpdateCalculations();
   doc.DrawSheet(screen.surface);
   EXPECT_EQ(r.Points[0].X, 3);
   EXPECT_EQ(r.Points[1].Y, 6);
@@ -147,9 +148,11 @@ TEST(PageRendering, DrawingARecalculatedObjectFlagsTheDocumentAgain) {
   TGPagina doc;
   Add(doc, Box(2, 2, 6, 6, kBlue));
   PageImage screen;
+  doc.UpdateCalculations();
   doc.DrawSheet(screen.surface);
   // The new object was dirty: drawing recalculated it, which asks for another pass.
   EXPECT_TRUE(doc.NeedsRecalc);
+  doc.UpdateCalculations();
   doc.DrawSheet(screen.surface);
   EXPECT_FALSE(doc.NeedsRecalc);
 }

@@ -45,6 +45,7 @@ TEST(PrimitivesDocument, DrawsItsShapesWhereTheyAre) {
   TStream in(ReadFileBytes(DataPath("obj_primitives.vxg")));
   doc.LoadFromStream(in);
   PageImage page;
+  doc.UpdateCalculations();
   doc.DrawSheet(page.surface);
   // The filled polygon, its third point given by an expression that resolves to (4, 8).
   EXPECT_EQ(page.At(4, 5), 0x00FFFF);
@@ -78,6 +79,7 @@ TEST(PrimitivesDocument, RenderCommandWritesThePageImage) {
   TStream in(ReadFileBytes(DataPath("obj_primitives.vxg")));
   doc.LoadFromStream(in);
   PageImage page;
+  doc.UpdateCalculations();
   doc.DrawSheet(page.surface);
   page.target.Flush();
   EXPECT_TRUE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == page.image);

@@ -207,15 +207,36 @@ TEST_F(CalculationPass, CircularValuesAreReported) {
   EXPECT_EQ(ResolveExpression("(1,2)", calc, {}), "(1,2)");
 }
 
-TEST_F(CalculationPass, DrawingRunsThePassWhenNeeded) {
+TEST_F(CalculationPass, UpdatingBeforeDrawingRunsThePassWhenNeeded) {
   TGLinea& line = Add(std::make_unique<TGLinea>(2, 5, 12, 5));
   line.Pen.Width = 20;
   line.ColorExpr = "{200+55|0}";
   doc_.NeedsRecalc = true;
   test::PageImage page;
+  doc_.UpdateCalculations();
   doc_.DrawSheet(page.surface);
   EXPECT_EQ(line.GetColor(), 255);
   EXPECT_EQ(page.At(7, 5), test::kRed);
+}
+
+// Painting never runs a script: the pass is the caller's step, and only when needed.
+TEST_F(CalculationPass, DrawingAloneRunsNoCalculator) {
+  Calculator();
+  TGLinea& line = Add(std::make_unique<TGLinea>(2, 5, 12, 5));
+  line.ColorExpr = "[CALC1.ROJO]";
+  doc_.NeedsRecalc = true;
+  test::PageImage page;
+  doc_.DrawSheet(page.surface);
+  EXPECT_EQ(gRuns, 0);
+  EXPECT_EQ(line.GetColor(), 0);
+  EXPECT_TRUE(doc_.NeedsRecalc);
+
+  doc_.UpdateCalculations();
+  EXPECT_EQ(gRuns, 1);
+  EXPECT_EQ(line.GetColor(), 255);
+  EXPECT_FALSE(doc_.NeedsRecalc);
+  doc_.UpdateCalculations();  // nothing changed since: no second pass
+  EXPECT_EQ(gRuns, 1);
 }
 
 }  // namespace
