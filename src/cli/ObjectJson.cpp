@@ -10,6 +10,7 @@
 #include "objects/GObjeto.h"
 #include "objects/GOle.h"
 #include "objects/GPrimitives.h"
+#include "objects/GTabla.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
 #include "support/Encoding.h"
@@ -72,6 +73,52 @@ void TextFields(TGObjeto& object, QJsonObject& json) {
   }
 }
 
+// A cell's place on the grid, its text and its derived geometry, brought up to date
+// first (cm, as the document stores them; the memo box from its top-left corner, which
+// for a vertical cell is the bottom-left corner of the cell's inner box).
+QJsonObject CellJson(TGCelda& cell) {
+  cell.Recalculate();
+  cell.Memo->Recalculate();
+  QJsonObject json;
+  json["row"] = cell.Row;
+  json["col"] = cell.Col;
+  json["row_span"] = cell.RowSpan;
+  json["col_span"] = cell.ColSpan;
+  json["text"] = Text(cell.GetText());
+  json["vertical"] = cell.Vertical;
+  json["framed"] = cell.Framed;
+  json["margins"] = QJsonArray{cell.MarginX, cell.MarginY};
+  QJsonArray outline;
+  for (const TGPoint& p : cell.Outline) outline.append(QJsonArray{p.X, p.Y});
+  json["outline"] = outline;
+  const TGPoint& box = cell.Memo->Points[0];
+  json["memo_box"] = QJsonArray{box.X, box.Y, cell.Memo->BoxWidth, cell.Memo->BoxHeight};
+  return json;
+}
+
+void CellFields(TGObjeto& object, QJsonObject& json) {
+  auto* cell = dynamic_cast<TGCelda*>(&object);
+  if (!cell) return;
+  const QJsonObject fields = CellJson(*cell);
+  for (auto it = fields.begin(); it != fields.end(); ++it) json[it.key()] = it.value();
+}
+
+// A table's grid and its cells in member order.
+void TableFields(TGObjeto& object, QJsonObject& json) {
+  auto* table = dynamic_cast<TGTabla*>(&object);
+  if (!table) return;
+  TextFields(object, json);
+  table->Recalculate();
+  json["rows"] = table->Rows;
+  json["columns"] = table->Columns;
+  json["cell_margin"] = table->CellMargin;
+  json["x_length"] = table->XLength;
+  json["y_length"] = table->YLength;
+  QJsonArray cells;
+  for (TGCelda* cell : table->Cells()) cells.append(CellJson(*cell));
+  json["cells"] = cells;
+}
+
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
@@ -86,6 +133,8 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Grupo, &GroupFields},
     {ObjectTag::BitMap, &BitmapFields},
     {ObjectTag::Ole, &OleFields},
+    {ObjectTag::Tabla, &TableFields},
+    {ObjectTag::Celda, &CellFields},
 };
 
 }  // namespace
