@@ -14,6 +14,7 @@
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
 #include "support/Encoding.h"
+#include "support/Numbers.h"
 
 namespace pel {
 
@@ -76,6 +77,10 @@ void TextFields(TGObjeto& object, QJsonObject& json) {
 // A cell's place on the grid, its text and its derived geometry, brought up to date
 // first (cm, as the document stores them; the memo box from its top-left corner, which
 // for a vertical cell is the bottom-left corner of the cell's inner box).
+// Derived lengths at the resolution of the file (0.0001 cm), so that values the document
+// would store read as such and not with the noise of the arithmetic.
+double Cm(double v) { return static_cast<double>(RoundHalfEven(v * 10000)) / 10000; }
+
 QJsonObject CellJson(TGCelda& cell) {
   cell.Recalculate();
   cell.Memo->Recalculate();
@@ -89,10 +94,10 @@ QJsonObject CellJson(TGCelda& cell) {
   json["framed"] = cell.Framed;
   json["margins"] = QJsonArray{cell.MarginX, cell.MarginY};
   QJsonArray outline;
-  for (const TGPoint& p : cell.Outline) outline.append(QJsonArray{p.X, p.Y});
+  for (const TGPoint& p : cell.Outline) outline.append(QJsonArray{Cm(p.X), Cm(p.Y)});
   json["outline"] = outline;
   const TGPoint& box = cell.Memo->Points[0];
-  json["memo_box"] = QJsonArray{box.X, box.Y, cell.Memo->BoxWidth, cell.Memo->BoxHeight};
+  json["memo_box"] = QJsonArray{Cm(box.X), Cm(box.Y), Cm(cell.Memo->BoxWidth), Cm(cell.Memo->BoxHeight)};
   return json;
 }
 
@@ -112,8 +117,8 @@ void TableFields(TGObjeto& object, QJsonObject& json) {
   json["rows"] = table->Rows;
   json["columns"] = table->Columns;
   json["cell_margin"] = table->CellMargin;
-  json["x_length"] = table->XLength;
-  json["y_length"] = table->YLength;
+  json["x_length"] = Cm(table->XLength);
+  json["y_length"] = Cm(table->YLength);
   QJsonArray cells;
   for (TGCelda* cell : table->Cells()) cells.append(CellJson(*cell));
   json["cells"] = cells;
