@@ -1,7 +1,10 @@
 // Table and cell records: a document with a table of spanned, vertical, unframed and
 // pen-less cells saves back byte for byte (also after drawing); older and damaged records
-// read leniently; a cell outside a table is read but not written back.
+// read leniently; a cell outside a table is read but not written back; the example report
+// carries a real results table.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
@@ -210,6 +213,36 @@ TEST(TableRecord, TableBuiltInCodeWritesItsFieldsInOrderAndReadsBack) {
   TGObjectList again = ReadAll(written);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(WriteOne(*again[0]), written);
+}
+
+}  // namespace
+}  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+// The example report shows its results in a real table: a header spanning every column,
+// a vertical cell beside the rows, and the table saved back unchanged once drawn.
+TEST(TableRecord, ExampleReportHasAResultsTable) {
+  const std::string bytes = ReadFileBytes(std::string(PELMORA_TEST_DATA) + "/../../examples/informe.vxg");
+  ASSERT_FALSE(bytes.empty());
+  TGPagina doc;
+  TStream in(bytes);
+  ASSERT_TRUE(doc.LoadFromStream(in));
+  TGTabla* table = nullptr;
+  for (int i = 0; i < doc.Sheet(0)->ObjectCount() && !table; ++i)
+    table = dynamic_cast<TGTabla*>(doc.Sheet(0)->Object(i));
+  ASSERT_NE(table, nullptr);
+  const std::vector<TGCelda*> cells = table->Cells();
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(cells[0]->ColSpan, table->Columns);
+  EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [](TGCelda* c) { return c->Vertical; }));
+
+  const std::string record = WriteOne(*table);
+  EXPECT_NE(bytes.find(record), std::string::npos);
+  PageImage page;
+  doc.DrawSheet(page.surface);
+  EXPECT_EQ(WriteOne(*table), record);
 }
 
 }  // namespace
