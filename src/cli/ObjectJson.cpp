@@ -10,9 +10,11 @@
 #include "objects/GObjeto.h"
 #include "objects/GOle.h"
 #include "objects/GPrimitives.h"
+#include "objects/GTabla.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
 #include "support/Encoding.h"
+#include "support/Numbers.h"
 
 namespace pel {
 
@@ -72,6 +74,56 @@ void TextFields(TGObjeto& object, QJsonObject& json) {
   }
 }
 
+// A cell's place on the grid, its text and its derived geometry, brought up to date
+// first (cm, as the document stores them; the memo box from its top-left corner, which
+// for a vertical cell is the bottom-left corner of the cell's inner box).
+// Derived lengths at the resolution of the file (0.0001 cm), so that values the document
+// would store read as such and not with the noise of the arithmetic.
+double Cm(double v) { return static_cast<double>(RoundHalfEven(v * 10000)) / 10000; }
+
+QJsonObject CellJson(TGCelda& cell) {
+  cell.Recalculate();
+  cell.Memo->Recalculate();
+  QJsonObject json;
+  json["row"] = cell.Row;
+  json["col"] = cell.Col;
+  json["row_span"] = cell.RowSpan;
+  json["col_span"] = cell.ColSpan;
+  json["text"] = Text(cell.GetText());
+  json["vertical"] = cell.Vertical;
+  json["framed"] = cell.Framed;
+  json["margins"] = QJsonArray{cell.MarginX, cell.MarginY};
+  QJsonArray outline;
+  for (const TGPoint& p : cell.Outline) outline.append(QJsonArray{Cm(p.X), Cm(p.Y)});
+  json["outline"] = outline;
+  const TGPoint& box = cell.Memo->Points[0];
+  json["memo_box"] = QJsonArray{Cm(box.X), Cm(box.Y), Cm(cell.Memo->BoxWidth), Cm(cell.Memo->BoxHeight)};
+  return json;
+}
+
+void CellFields(TGObjeto& object, QJsonObject& json) {
+  auto* cell = dynamic_cast<TGCelda*>(&object);
+  if (!cell) return;
+  const QJsonObject fields = CellJson(*cell);
+  for (auto it = fields.begin(); it != fields.end(); ++it) json[it.key()] = it.value();
+}
+
+// A table's grid and its cells in member order.
+void TableFields(TGObjeto& object, QJsonObject& json) {
+  auto* table = dynamic_cast<TGTabla*>(&object);
+  if (!table) return;
+  TextFields(object, json);
+  table->Recalculate();
+  json["rows"] = table->Rows;
+  json["columns"] = table->Columns;
+  json["cell_margin"] = table->CellMargin;
+  json["x_length"] = Cm(table->XLength);
+  json["y_length"] = Cm(table->YLength);
+  QJsonArray cells;
+  for (TGCelda* cell : table->Cells()) cells.append(CellJson(*cell));
+  json["cells"] = cells;
+}
+
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
@@ -86,6 +138,8 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Grupo, &GroupFields},
     {ObjectTag::BitMap, &BitmapFields},
     {ObjectTag::Ole, &OleFields},
+    {ObjectTag::Tabla, &TableFields},
+    {ObjectTag::Celda, &CellFields},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "objects/GMemo.h"
 #include "objects/GOle.h"
 #include "objects/GPrimitives.h"
+#include "objects/GTabla.h"
 #include "objects/GTexto.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
@@ -49,8 +50,8 @@ constexpr ObjectTagEntry kObjectTags[] = {
     Entry(ObjectTag::Circulo, "TGCirculo", &Build<TGCirculo>),
     Entry(ObjectTag::Calc, "TGCalc", nullptr),
     Entry(ObjectTag::Recta, "TGRecta", &Build<TGRecta>),
-    Entry(ObjectTag::Tabla, "TGTabla", nullptr),
-    Entry(ObjectTag::Celda, "TGCelda", nullptr),
+    Entry(ObjectTag::Tabla, "TGTabla", &Build<TGTabla>),
+    Entry(ObjectTag::Celda, "TGCelda", &Build<TGCelda>),
     Entry(ObjectTag::Grafica, "TGGrafica", nullptr),
     Entry(ObjectTag::Funcion, "TGFuncion", nullptr),
 };

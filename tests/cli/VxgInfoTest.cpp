@@ -109,6 +109,44 @@ TEST(VxgInfo, TextsAreUtf8) {
   EXPECT_EQ(objects[0].toObject()["tag"].toString(), "MEMO");
 }
 
+TEST(VxgInfo, TablesReportTheirGridAndEveryCell) {
+  const InfoRun r = Info({Data("table_results.vxg")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonArray objects = r.json["sheets"].toArray()[0].toObject()["objects"].toArray();
+  ASSERT_EQ(objects.size(), 2);
+  const QJsonObject table = objects[0].toObject();
+  EXPECT_EQ(table["tag"].toString(), "TABLA");
+  EXPECT_EQ(table["class"].toString(), "TGTabla");
+  EXPECT_EQ(table["rows"].toInt(), 3);
+  EXPECT_EQ(table["columns"].toInt(), 3);
+  EXPECT_EQ(table["cell_margin"].toDouble(), 0.1);
+  EXPECT_EQ(table["x_length"].toDouble(), 12);
+  EXPECT_EQ(table["y_length"].toDouble(), 6);
+  const QJsonArray cells = table["cells"].toArray();
+  ASSERT_EQ(cells.size(), 5);
+
+  // The header spans the three columns of the first row.
+  const QJsonObject header = cells[0].toObject();
+  EXPECT_EQ(header["row"].toInt(), 1);
+  EXPECT_EQ(header["col"].toInt(), 1);
+  EXPECT_EQ(header["row_span"].toInt(), 1);
+  EXPECT_EQ(header["col_span"].toInt(), 3);
+  EXPECT_EQ(header["text"].toString(), "Resultados del ensayo\r\n");
+  EXPECT_FALSE(header["vertical"].toBool());
+  EXPECT_TRUE(header["framed"].toBool());
+  EXPECT_EQ(header["margins"].toArray(), Numbers({0.1, 0.02}));
+  const QJsonArray outline{Numbers({2, 3}), Numbers({14, 3}), Numbers({14, 5}), Numbers({2, 5})};
+  EXPECT_EQ(header["outline"].toArray(), outline);
+  EXPECT_EQ(header["memo_box"].toArray(), Numbers({2.1, 3.02, 11.8, 1.96}));
+
+  // The vertical cell's memo box starts at the bottom-left corner, its sides exchanged.
+  const QJsonObject upright = cells[1].toObject();
+  EXPECT_TRUE(upright["vertical"].toBool());
+  EXPECT_EQ(upright["memo_box"].toArray(), Numbers({2.1, 8.98, 3.96, 3.8}));
+  EXPECT_EQ(cells[2].toObject()["text"].toString(), QString::fromUtf8("Resistencia a compresión\r\n(MPa)\r\n"));
+  EXPECT_FALSE(cells[3].toObject()["framed"].toBool());
+}
+
 TEST(VxgInfo, FilesThatCannotBeLoadedExitWithStatusOne) {
   const struct {
     QString file;

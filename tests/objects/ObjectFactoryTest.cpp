@@ -60,6 +60,11 @@ TEST(ObjectFactory, EveryTableEntryReadsAndWritesItsOwnTag) {
       continue;
     }
     const std::string written = WriteOne(*list[0]);
+    if (e.tag == ObjectTag::Celda) {
+      // A cell outside a table is read, but only its table writes it.
+      EXPECT_EQ(written, "");
+      continue;
+    }
     EXPECT_EQ(written.rfind("[" + std::string(e.name) + "]\r\n", 0), 0u) << written;
     EXPECT_NE(written.find("[/" + std::string(e.name) + "]\r\n"), std::string::npos) << written;
     TGObjectList again = ReadAll(written + Lines({"[/OBJECTS]"}));
