@@ -5,6 +5,8 @@
 #include "format/VXStreams.h"
 #include "objects/GBitMap.h"
 #include "objects/GCurves.h"
+#include "objects/GFuncion.h"
+#include "objects/GGrafica.h"
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GOle.h"
@@ -52,8 +54,8 @@ constexpr ObjectTagEntry kObjectTags[] = {
     Entry(ObjectTag::Recta, "TGRecta", &Build<TGRecta>),
     Entry(ObjectTag::Tabla, "TGTabla", &Build<TGTabla>),
     Entry(ObjectTag::Celda, "TGCelda", &Build<TGCelda>),
-    Entry(ObjectTag::Grafica, "TGGrafica", nullptr),
-    Entry(ObjectTag::Funcion, "TGFuncion", nullptr),
+    Entry(ObjectTag::Grafica, "TGGrafica", &Build<TGGrafica>),
+    Entry(ObjectTag::Funcion, "TGFuncion", &Build<TGFuncion>),
 };
 
 constexpr size_t kTagCount = sizeof kObjectTags / sizeof kObjectTags[0];
