@@ -5,6 +5,9 @@
 
 #include "objects/GBitMap.h"
 #include "objects/GCurves.h"
+#include "objects/GEscala.h"
+#include "objects/GFuncion.h"
+#include "objects/GGrafica.h"
 #include "objects/GGrupo.h"
 #include "objects/GMemo.h"
 #include "objects/GObjeto.h"
@@ -124,6 +127,38 @@ void TableFields(TGObjeto& object, QJsonObject& json) {
   json["cells"] = cells;
 }
 
+// A chart's layout after its recalculation: the plot area [left, top, width, height], the
+// data ranges the mapping uses, each axis's grading with the tick label texts it draws
+// (overlaps removed), and each function's kind and data points.
+void ChartFields(TGObjeto& object, QJsonObject& json) {
+  auto* chart = dynamic_cast<TGGrafica*>(&object);
+  if (!chart) return;
+  TextFields(object, json);
+  json["title"] = Text(chart->Title);
+  chart->Recalculate();
+  const TPlotArea area = chart->PlotArea();
+  json["plot_area"] = QJsonArray{Cm(area.Left), Cm(area.Top), Cm(area.Width()), Cm(area.Height())};
+  json["x_range"] = QJsonArray{chart->XMin, chart->XMax};
+  json["y_range"] = QJsonArray{chart->YMin, chart->YMax};
+  if (TGEscala* scale = chart->Scale()) {
+    scale->Build(nullptr);
+    auto axis = [&](int which, bool log) {
+      QJsonArray labels;
+      for (const std::string& t : scale->Labels->Texts(which)) labels.append(Text(t));
+      return QJsonObject{{"log", log}, {"step", scale->Grading(which).Step}, {"labels", labels}};
+    };
+    json["x_axis"] = axis(kAxisX, chart->XLog);
+    json["y_axis"] = axis(kAxisY, chart->YLog);
+  }
+  QJsonArray functions;
+  for (TGFuncion* f : chart->Functions()) {
+    QJsonArray points;
+    for (const TGPoint& p : f->Data) points.append(QJsonArray{p.X, p.Y});
+    functions.append(QJsonObject{{"kind", QString::fromLatin1(f->GetKind().c_str())}, {"points", points}});
+  }
+  json["functions"] = functions;
+}
+
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
@@ -140,6 +175,7 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Ole, &OleFields},
     {ObjectTag::Tabla, &TableFields},
     {ObjectTag::Celda, &CellFields},
+    {ObjectTag::Grafica, &ChartFields},
 };
 
 }  // namespace

@@ -109,6 +109,47 @@ TEST(VxgInfo, TextsAreUtf8) {
   EXPECT_EQ(objects[0].toObject()["tag"].toString(), "MEMO");
 }
 
+// A 10 x 6 cm chart at (2, 3) of a polyline and a regression line over 0..100 on both axes:
+// no gaps, x graded in steps of 1 (lines and labels at every 5), y in steps of 10.
+TEST(VxgInfo, ChartsReportTheirLayoutScalesAndFunctions) {
+  const InfoRun r = Info({Data("chart_results.vxg")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonArray objects = r.json["sheets"].toArray()[0].toObject()["objects"].toArray();
+  ASSERT_EQ(objects.size(), 2);
+  const QJsonObject chart = objects[0].toObject();
+  EXPECT_EQ(chart["tag"].toString(), "GRAFICA");
+  EXPECT_EQ(chart["class"].toString(), "TGGrafica");
+  EXPECT_EQ(chart["title"].toString(), "Resistencia");
+  // Title 0.6 above; y legend 0.4 and labels 0.8 left; x legend 0.4 and labels 0.4 below.
+  EXPECT_EQ(chart["plot_area"].toArray(), Numbers({3.2, 3.6, 8.8, 4.6}));
+  EXPECT_EQ(chart["x_range"].toArray(), Numbers({0, 100}));
+  EXPECT_EQ(chart["y_range"].toArray(), Numbers({0, 100}));
+
+  const QJsonObject x = chart["x_axis"].toObject();
+  EXPECT_FALSE(x["log"].toBool());
+  EXPECT_EQ(x["step"].toDouble(), 1);
+  // Every tenth label survives whatever the font; fifth labels only where they fit.
+  QStringList tenths;
+  for (const QJsonValue& v : x["labels"].toArray())
+    if (v.toString().toInt() % 10 == 0) tenths << v.toString();
+  EXPECT_EQ(tenths, (QStringList{"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+
+  // The y labels are boxes of fixed height: 90 gives way to the taller 100 above it, and
+  // 0 to the x label 0 it touches at the corner.
+  const QJsonObject y = chart["y_axis"].toObject();
+  EXPECT_EQ(y["step"].toDouble(), 10);
+  QStringList yLabels;
+  for (const QJsonValue& v : y["labels"].toArray()) yLabels << v.toString();
+  EXPECT_EQ(yLabels, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "100"}));
+
+  const QJsonArray functions = chart["functions"].toArray();
+  ASSERT_EQ(functions.size(), 2);
+  EXPECT_EQ(functions[0].toObject()["kind"].toString(), "POLILINEA");
+  EXPECT_EQ(functions[1].toObject()["kind"].toString(), "RECTA");
+  const QJsonArray points{Numbers({10, 20}), Numbers({50, 60}), Numbers({90, 95})};
+  EXPECT_EQ(functions[1].toObject()["points"].toArray(), points);
+}
+
 TEST(VxgInfo, TablesReportTheirGridAndEveryCell) {
   const InfoRun r = Info({Data("table_results.vxg")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
