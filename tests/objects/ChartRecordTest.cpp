@@ -230,3 +230,37 @@ TEST(ChartRecord, NewFunctionDefaults) {
 
 }  // namespace
 }  // namespace pel::test
+
+namespace pel::test {
+namespace {
+
+// The example report plots its results as a real chart: filled bars (the failing specimen
+// in its own colour), a curve through their tops and the minimum as a regression line,
+// saved back unchanged once drawn.
+TEST(ChartRecord, ExampleReportHasAResultsChart) {
+  const std::string bytes = ReadFileBytes(std::string(PELMORA_TEST_DATA) + "/../../examples/informe.vxg");
+  ASSERT_FALSE(bytes.empty());
+  TGPagina doc;
+  TStream in(bytes);
+  ASSERT_TRUE(doc.LoadFromStream(in));
+  TGGrafica* chart = nullptr;
+  for (int i = 0; i < doc.Sheet(0)->ObjectCount() && !chart; ++i)
+    chart = dynamic_cast<TGGrafica*>(doc.Sheet(0)->Object(i));
+  ASSERT_NE(chart, nullptr);
+  std::vector<std::string> kinds;
+  for (TGFuncion* f : chart->Functions()) kinds.push_back(f->GetKind());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"POLIGONO", "POLIGONO", "SPLINE0", "RECTA"}));
+  EXPECT_EQ(chart->Functions()[2]->Data.size(), 6u);
+
+  const std::string record = WriteOne(*chart);
+  EXPECT_NE(bytes.find(record), std::string::npos);
+  PageImage page;
+  doc.DrawSheet(page.surface);
+  EXPECT_EQ(WriteOne(*chart), record);
+  // The failing specimen's bar is drawn in its own colour, halfway up.
+  const TGPoint bar = chart->DataToPaper(5, 14);
+  EXPECT_EQ(page.At(bar.X, bar.Y), 8421631);
+}
+
+}  // namespace
+}  // namespace pel::test
