@@ -45,7 +45,7 @@ int PelmoraMain(int argc, char** argv) {
       return 0;
     }
     if (line.mode == ViewerCommandLine::Mode::Version) {
-      std::printf("pelmora %s\n", maker::kVersion);
+      std::printf("pelmora %s (Ver. %s)\n", PELMORA_VERSION_TEXT, maker::kVersion);
       return 0;
     }
     if (line.mode == ViewerCommandLine::Mode::Error) {

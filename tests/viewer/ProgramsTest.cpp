@@ -88,7 +88,7 @@ TEST_F(ProgramsTest, TheViewersHelpVersionAndBadOptionsNeedNoDisplay) {
   };
   const Row rows[] = {
       {{"--help"}, 0, "pelmora [--page N] [FICHERO...]", ""},
-      {{"--version"}, 0, "pelmora 10/2020", ""},
+      {{"--version"}, 0, "(Ver. 10/2020)", ""},
       {{"--page", "cero", "a.vxg"}, 2, "", "--page"},
       {{"--abrir"}, 2, "", "--abrir"},
   };
