@@ -64,9 +64,14 @@ TEST_F(VxgConventions, HelpAndVersion) {
     const VxgRun r = Vxg(row.args);
     const std::string label = row.args.join(' ').toStdString();
     EXPECT_EQ(r.exitCode, row.exitCode) << label;
-    if (*row.out) EXPECT_TRUE(Has(r.out, row.out)) << label << ": " << r.out;
-    else EXPECT_EQ(r.out, "") << label;
-    if (*row.err) EXPECT_TRUE(Has(r.err, row.err)) << label << ": " << r.err;
+    if (*row.out) {
+      EXPECT_TRUE(Has(r.out, row.out)) << label << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.out, "") << label;
+    }
+    if (*row.err) {
+      EXPECT_TRUE(Has(r.err, row.err)) << label << ": " << r.err;
+    }
   }
 }
 

@@ -98,7 +98,9 @@ TEST_F(ProgramsTest, TheViewersHelpVersionAndBadOptionsNeedNoDisplay) {
     EXPECT_EQ(r.exitCode, row.exitCode) << label;
     EXPECT_TRUE(r.out.contains(QString::fromUtf8(row.out))) << label << ": " << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.err))) << label << ": " << r.err.toStdString();
-    if (row.exitCode == 0) EXPECT_TRUE(r.err.isEmpty()) << label << ": " << r.err.toStdString();
+    if (row.exitCode == 0) {
+      EXPECT_TRUE(r.err.isEmpty()) << label << ": " << r.err.toStdString();
+    }
   }
 }
 
