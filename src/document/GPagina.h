@@ -18,6 +18,7 @@ class TStream;
 class TGObjeto;
 class TGRectangulo;
 class TGLaser;
+class TGGrupo;
 
 // One sheet. Owns its objects (list order is draw order and save order), its margin box and
 // its three signature areas. Each of those four rectangles carries an expression string
@@ -171,6 +172,12 @@ class TGPagina : public ObjectOwner {
   bool SwapsDecimalSeparators() const override { return SwapDecimalSeparators; }
   bool StretchesFonts() const override { return StretchFonts; }
   const ProgramContext& Context() const override { return *context_; }
+  // Block placement (BlockPlacement.h): into the placeholders of the block's name, else
+  // into the flow of the sheets (page break after: a sheet is appended after a block that
+  // went into the flow); off the page and not printable when it fits nowhere; dropped when
+  // the document has content and its last sheet's margins leave no room. The sheet shown
+  // stays the one shown.
+  void PlaceBlock(std::unique_ptr<TGGrupo> block, bool pageBreakAfter) override;
 
   // Full path given to a successful LoadFromFile; empty until then.
   const std::string& FileName() const { return fileName_; }

@@ -1,6 +1,7 @@
 #include "document/ProgramContexts.h"
 
 #include "drawing/Glaser.h"
+#include "scripting/Calculator.h"
 #include "scripting/Templates.h"
 
 namespace pel {
@@ -8,6 +9,7 @@ namespace pel {
 ProgramContext CoreContext() {
   ProgramContext context;
   AddScriptingServices(context);
+  AddCalculatorServices(context);
   return context;
 }
 

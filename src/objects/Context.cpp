@@ -2,6 +2,7 @@
 
 #include "drawing/Glaser.h"
 #include "objects/ObjectFactory.h"
+#include "support/Messages.h"
 
 namespace pel {
 
@@ -17,6 +18,12 @@ void ObjectClasses::Register(ObjectTag tag, Constructor create) {
 ObjectClasses::Constructor ObjectClasses::Find(ObjectTag tag) const {
   const auto i = static_cast<size_t>(tag);
   return i < create_.size() ? create_[i] : nullptr;
+}
+
+void ScriptSettings::ShowCodeErrors(const std::string& caption, const std::string& script,
+                                    const std::string& messages) const {
+  if (showCodeErrors) showCodeErrors(caption, script, messages);
+  else ShowWarning(caption, messages);
 }
 
 bool ProgramContext::EvaluateTemplate(std::string& text, const std::vector<std::string>& names,

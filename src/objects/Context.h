@@ -37,11 +37,22 @@ struct ScriptSettings {
   // Called between script runs, so that a window can show progress and stay alive. Null:
   // nobody listens.
   std::function<void()> progress;
+  // Shows a script with its errors (the code window): caption and messages UTF-8, the
+  // script Windows-1252, the messages each preceded by a line feed. Null: the messages go
+  // to the message service as a warning titled with the caption.
+  std::function<void(const std::string& caption, const std::string& script,
+                     const std::string& messages)>
+      showCodeErrors;
+  // Opens the properties dialog of an object that has one (the calculator's). Null: no
+  // dialog opens.
+  std::function<void(TGObjeto& object)> editProperties;
 
   bool StopRequested() const { return stopRequested && stopRequested(); }
   void Progress() const {
     if (progress) progress();
   }
+  void ShowCodeErrors(const std::string& caption, const std::string& script,
+                      const std::string& messages) const;
 };
 
 // Brings `text` up to date from parallel name and value lists (placeholders, plain words

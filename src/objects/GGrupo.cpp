@@ -384,4 +384,10 @@ bool TGGrupo::OverlapsBox(double x1, double y1, double x2, double y2, double mar
   return false;
 }
 
+// Owners without pages have nowhere to put a block.
+void ObjectOwner::PlaceBlock(std::unique_ptr<TGGrupo> block, bool pageBreakAfter) {
+  (void)block;
+  (void)pageBreakAfter;
+}
+
 }  // namespace pel

@@ -2,9 +2,13 @@
 // What an object knows of the document it is on: nothing but this. The document
 // implements it; so does LooseObjects, for objects that are on no document but still need
 // the program's services (the copyright band, objects made by tests).
+#include <memory>
+
 #include "objects/Context.h"
 
 namespace pel {
+
+class TGGrupo;
 
 class ObjectOwner {
  public:
@@ -18,6 +22,10 @@ class ObjectOwner {
   virtual bool StretchesFonts() const = 0;
   // The program's services. The context outlives the owner.
   virtual const ProgramContext& Context() const = 0;
+  // Puts a block drawn by a script into the owner's pages (into a placeholder of its name,
+  // or into the flow of the sheets), appending a sheet after it when `pageBreakAfter` is
+  // set and it went into the flow. Takes the block. An owner without pages drops it.
+  virtual void PlaceBlock(std::unique_ptr<TGGrupo> block, bool pageBreakAfter);
 };
 
 // An owner that is no document: it lends a context and nothing else. Recalculation
