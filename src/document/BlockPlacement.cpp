@@ -35,7 +35,9 @@ class ShownSheet {
  public:
   explicit ShownSheet(TGPagina& document) : document_(document), number_(document.CurrentSheetNumber) {}
   ~ShownSheet() {
-    if (number_ >= 1 && number_ <= document_.SheetCount()) document_.CurrentSheetNumber = number_;
+    // A document that had no sheet shows the first one placement made.
+    const int number = std::max(number_, 1);
+    if (number <= document_.SheetCount()) document_.CurrentSheetNumber = number;
   }
   ShownSheet(const ShownSheet&) = delete;
   ShownSheet& operator=(const ShownSheet&) = delete;
