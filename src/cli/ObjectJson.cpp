@@ -16,6 +16,7 @@
 #include "objects/GTabla.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
+#include "scripting/Calculator.h"
 #include "support/Encoding.h"
 #include "support/Numbers.h"
 
@@ -159,6 +160,22 @@ void ChartFields(TGObjeto& object, QJsonObject& json) {
   json["functions"] = functions;
 }
 
+// A calculator's name, script length and variables, with the values they hold now (the
+// calculator does not run here: after the calculation pass they are its results).
+void CalcFields(TGObjeto& object, QJsonObject& json) {
+  auto* calc = dynamic_cast<TGCalc*>(&object);
+  if (!calc) return;
+  json["name"] = Text(calc->CalcName);
+  json["script_lines"] = static_cast<int>(ScriptLines(calc->Script).size());
+  QJsonArray vars;
+  for (const auto& var : calc->Vars)
+    vars.append(QJsonObject{{"name", Text(var->VarName)},
+                            {"kind", Text(var->Kind)},
+                            {"value", Text(var->CurrentStoredText())},
+                            {"comment", Text(var->Comment)}});
+  json["vars"] = vars;
+}
+
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
@@ -176,6 +193,7 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Tabla, &TableFields},
     {ObjectTag::Celda, &CellFields},
     {ObjectTag::Grafica, &ChartFields},
+    {ObjectTag::Calc, &CalcFields},
 };
 
 }  // namespace

@@ -182,8 +182,10 @@ TGVarValue VarValueOf(const Value& v) {
   return std::monostate{};
 }
 
-// The script's lines: split at CR LF, LF or CR; a final line break ends the last line
-// instead of starting an empty one.
+std::unique_ptr<TGObjeto> BuildCalc() { return std::make_unique<TGCalc>(); }
+
+}  // namespace
+
 std::vector<std::string> ScriptLines(const std::string& script) {
   std::vector<std::string> lines;
   std::string line;
@@ -201,10 +203,6 @@ std::vector<std::string> ScriptLines(const std::string& script) {
   return lines;
 }
 
-std::unique_ptr<TGObjeto> BuildCalc() { return std::make_unique<TGCalc>(); }
-
-}  // namespace
-
 // ---- TGVar -----------------------------------------------------------------------------
 
 TGVar::TGVar(std::string name, TGCalc* owner) : OwnerCalc(owner), VarName(std::move(name)) {}
@@ -216,8 +214,10 @@ std::string TGVar::ValueText() {
 
 std::string TGVar::StoredText() {
   if (OwnerCalc) OwnerCalc->Run();
-  return TextOf(*this, Value, true);
+  return CurrentStoredText();
 }
+
+std::string TGVar::CurrentStoredText() const { return TextOf(*this, Value, true); }
 
 void TGVar::SetValueText(const std::string& text) {
   if (Kind == "N") {

@@ -55,6 +55,8 @@ class TGVar {
   // The value for the file: as ValueText, but numbers always with "." (runs a pending
   // owner first as well).
   std::string StoredText();
+  // The value as the file writes it, as it stands: the owner does not run.
+  std::string CurrentStoredText() const;
   // Reads `text` by Kind: "N" a real with "." only (throws EVXException otherwise), "T" as
   // it is, "D" a date in the user's short date format (optionally followed by a time),
   // "B" true exactly for "Si". Other kinds take the text. Marks the owner to run again.
@@ -123,6 +125,10 @@ class TGCalc : public TGObjeto {
   ObjectTag Tag() const override { return ObjectTag::Calc; }
   const char* ClassName() const override { return "TGCalc"; }
 };
+
+// The lines of a script as the record stores them: split at CR LF, LF or CR; a final line
+// break ends the last line instead of starting an empty one.
+std::vector<std::string> ScriptLines(const std::string& script);
 
 // Captions of the code window for the two kinds of script errors (UTF-8).
 inline constexpr const char* kCompileErrorsCaption = "Errores en código de calculadora.";

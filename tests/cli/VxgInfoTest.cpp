@@ -5,9 +5,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
 #include <string>
 
 #include "common/TestSupport.h"
+#include "document/GPagina.h"
+#include "format/VXStreams.h"
+#include "objects/GPrimitives.h"
+#include "scripting/Calculator.h"
 
 namespace pel {
 namespace {
@@ -205,6 +211,76 @@ TEST(VxgInfo, FilesThatCannotBeLoadedExitWithStatusOne) {
   }
   EXPECT_EQ(Info({}).exitCode, 64);
   EXPECT_EQ(Info({Data("doc_two_sheets.vxg"), "--unknown"}).exitCode, 64);
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+// A report whose line takes its width from a calculator, and a calculator that does not
+// compile; written to `path`.
+void WriteCalculatorReport(const std::string& path) {
+  TGPagina doc;
+  doc.AddSheet(0);
+  auto calc = std::make_unique<TGCalc>("CALC1");
+  calc->Script = "ANCHO := 2 * 2;\r\nTITULO := 'listo';\r\n";
+  TGVar* width = calc->AddVar("ANCHO");
+  width->SetValueText("1");
+  width->Comment = "cm";
+  TGVar* title = calc->AddVar("TITULO");
+  title->SetKind("T");
+  title->SetValueText("pendiente");
+  calc->NeedsRun = false;  // saving must not run it
+  doc.Sheet(0)->AddObject(std::move(calc));
+  auto broken = std::make_unique<TGCalc>("CALC2");
+  broken->Script = "A := ;";
+  broken->NeedsRun = false;
+  doc.Sheet(0)->AddObject(std::move(broken));
+  auto line = std::make_unique<TGLinea>(1, 1, 5, 5);
+  // The file keeps the expressions only with a points expression.
+  line->PointsExpr = "(1,1) ([CALC1.ANCHO],5)";
+  line->WidthExpr = "[CALC1.ANCHO]+1";
+  doc.Sheet(0)->AddObject(std::move(line));
+  TStream s;
+  doc.SaveToStream(s);
+  std::ofstream(path, std::ios::binary) << s.Bytes();
+}
+
+TEST(VxgInfo, CalculatorsListTheirVariablesBeforeAndAfterTheRun) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("calc.vxg").toStdString();
+  WriteCalculatorReport(path);
+
+  for (const bool calculate : {false, true}) {
+    QStringList args{QString::fromStdString(path)};
+    if (calculate) args << "--calculate";
+    const InfoRun r = Info(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonArray objects = r.json["sheets"].toArray()[0].toObject()["objects"].toArray();
+    ASSERT_EQ(objects.size(), 3) << r.out;
+    const QJsonObject calc = objects[0].toObject();
+    EXPECT_EQ(calc["class"].toString(), "TGCalc");
+    EXPECT_EQ(calc["name"].toString(), "CALC1");
+    EXPECT_EQ(calc["script_lines"].toInt(), 2);
+    const QJsonArray vars = calc["vars"].toArray();
+    ASSERT_EQ(vars.size(), 2);
+    const QJsonObject expectedWidth{{"name", "ANCHO"}, {"kind", "N"}, {"value", calculate ? "4" : "1"},
+                                    {"comment", "cm"}};
+    EXPECT_EQ(vars[0].toObject(), expectedWidth);
+    EXPECT_EQ(vars[1].toObject()["value"].toString(), calculate ? "listo" : "pendiente");
+    const QJsonObject line = objects[2].toObject();
+    EXPECT_EQ(line["pen"].toArray()[0].toInt(), calculate ? 5 : 1);
+    EXPECT_EQ(line["points"].toArray()[1].toArray()[0].toDouble(), calculate ? 4 : 5);
+    const QJsonArray messages = r.json["messages"].toArray();
+    if (calculate) {
+      ASSERT_EQ(messages.size(), 1) << r.out;
+      EXPECT_TRUE(messages[0].toString().contains("[line: 1, column:")) << messages[0].toString().toStdString();
+    } else {
+      EXPECT_TRUE(messages.isEmpty()) << r.out;
+    }
+  }
 }
 
 }  // namespace
