@@ -10,6 +10,7 @@
 #include "format/VXStreams.h"
 #include "objects/GGrupo.h"
 #include "objects/GPrimitives.h"
+#include "objects/DrawTestSupport.h"
 #include "objects/ObjectFactory.h"
 #include "scripting/Calculator.h"
 #include "scripting/engine/ScriptEngine.h"
@@ -328,6 +329,30 @@ TEST_F(CalculatorTest, CalculationPassStacksPictogramsAndFeedsExpressions) {
   EXPECT_DOUBLE_EQ(l.Points[1].X, 5);
   EXPECT_DOUBLE_EQ(l.Points[1].Y, 4);
   EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(CalculatorTest, PictogramOnScreenOnlyLeftOfTheSheet) {
+  for (const bool screen : {true, false}) {
+    test::PageImage page(screen ? TTargetKind::Screen : TTargetKind::Printer);
+    if (page.X(-1.2) < 0) page.surface.Pan(-2, 0);  // bring the desk left of the page in view
+    ASSERT_GE(page.X(-1.2), 0);
+    TGCalc calc("CALC1");
+    calc.Points[0] = {0, 1.5};
+    calc.Draw(page.surface);
+    const int desk = page.At(-1.1, 1.0);
+    if (screen) {
+      EXPECT_EQ(page.At(-0.6, 1.5 + 0.2), 15658734);   // the display
+      EXPECT_EQ(page.At(-0.8, 1.5 + 0.45), 16772846);  // the keys
+      EXPECT_EQ(page.At(-0.25, 1.5 + 0.5), 14531498);  // the case
+      EXPECT_EQ(page.At(-0.6, 0.5), desk);             // nothing above y
+    } else {
+      EXPECT_EQ(page.At(-0.6, 1.5 + 0.2), desk);
+      EXPECT_EQ(page.At(-0.25, 1.5 + 0.5), desk);
+    }
+    test::PageImage hit;
+    EXPECT_EQ(calc.HitDistance(hit.surface, hit.X(-0.5), hit.Y(2)), 3);
+    EXPECT_EQ(calc.HitDistance(hit.surface, hit.X(-0.5), hit.Y(1.4)), 100);
+  }
 }
 
 }  // namespace
