@@ -15,8 +15,8 @@ PACKAGES=(
   cups-client
   # desktop integration: the MIME and desktop-entry databases and their checkers
   shared-mime-info desktop-file-utils xdg-utils
-  # a private print scheduler for the end-to-end test of silent printing
-  cups-daemon
+  # a private print scheduler for the printing tests, and the library they point at it
+  cups-daemon libcups2-dev
   # metric-compatible faces for the fonts documents name (Arial, Times New Roman,
   # Courier New), plus faces with the Symbol glyphs
   fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig
