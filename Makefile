@@ -4,8 +4,17 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
+# The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang, -O1, no
+# benchmarks) holds the whole suite and the fuzz targets, so one build serves both.
+ASAN_DIR ?= build-asan
+# Seconds per fuzz target: `make fuzz` runs each this long; `make test` runs each briefly.
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 4
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test run bench install clean
+.PHONY: all deps configure build test run bench install clean test-asan configure-asan build-asan fuzz fuzz-smoke
 
 all: build
 
@@ -20,8 +29,32 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The normal suite, then the same suite under the sanitizers, then a short run of every
+# fuzz target.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	$(MAKE) test-asan
+	$(MAKE) fuzz-smoke
+
+$(ASAN_DIR)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF
+
+configure-asan: deps $(ASAN_DIR)/build.ninja
+
+build-asan: configure-asan
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+fuzz-smoke: build-asan
+	@bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
+
+# Every fuzz target for FUZZ_SECONDS, e.g. `make fuzz FUZZ_SECONDS=3600`.
+fuzz: build-asan
+	@bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SECONDS)
 
 run: build
 	@bash scripts/run-example.sh $(BUILD_DIR)
@@ -35,4 +68,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

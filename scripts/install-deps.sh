@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config
+  # toolchain; clang and its runtimes for the sanitizer build and the fuzz targets
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # Qt 6: widgets, printing, the offscreen and xcb platforms
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
   # libraries
