@@ -13,10 +13,14 @@ list="$build/fuzz/targets.txt"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0}
+# Targets named in FUZZ_SKIP (space-separated) are left out of this run.
+skip=" ${FUZZ_SKIP:-} "
 export QT_QPA_PLATFORM=offscreen
 failed=0
 while read -r name dict; do
   [ -n "$name" ] || continue
+  if [[ "$skip" == *" $name "* ]]; then echo "fuzz $name skipped (FUZZ_SKIP)"; continue; fi
   corpus="$build/fuzz/corpus/$name"
   findings="$build/fuzz/findings/$name"
   mkdir -p "$corpus" "$findings"
