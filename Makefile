@@ -14,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_af
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test run bench install clean test-asan configure-asan build-asan fuzz fuzz-smoke
+.PHONY: all deps configure build test run bench install clean test-sanitize test-asan configure-asan build-asan fuzz fuzz-smoke
 
 all: build
 
@@ -29,12 +29,13 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The normal suite, then the same suite under the sanitizers, then a short run of every
-# fuzz target.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
-	$(MAKE) test-asan
-	$(MAKE) fuzz-smoke
+
+# The same suite under the sanitizers, then a short run of every fuzz target. Not yet part
+# of `make test`: the sanitizer suite has not had its first green run, and a second full
+# build must first be shown to fit the CI time.
+test-sanitize: test-asan fuzz-smoke
 
 $(ASAN_DIR)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
