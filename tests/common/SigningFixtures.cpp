@@ -98,9 +98,19 @@ std::string TextRecord(double x, double y, const std::string& text) {
   return r;
 }
 
+// A memo 8 x 2 cm whose paragraph is also its template, as the lab application writes them.
+std::string MemoRecord(double x, double y, const std::string& text) {
+  auto coord = [](double v) { return Line(std::to_string(static_cast<int>(v * 10000))); };
+  return Line("[MEMO]") + Line("POINTS") + Line("3") + coord(x) + coord(y) + coord(x + 8) + coord(y) + coord(x) +
+         coord(y + 2) + Line("PEN") + Line("1") + Line("0") + Line("BRUSH") + Line("16777215") + Line("1") +
+         Line("0") + Line("40") + Line("0") + Line("Arial") + Line("0") + Line("VALIGN 0") + Line("AUTOSIZE NO") +
+         Line("[BOLD]") + Line("N") + Line(text) + Line("[/MEMO]") + Line("[BARRAS]") + Line("N") + Line("[VeR]3") +
+         Line(text) + Line("VER-2") + Line("N") + Line("0") + Line("N") + Line("[/MEMO]");
+}
+
 std::string GroupRecord(int field, double y) {
   return Line("[GRUPO]") + Line("BLO-Firma_Digital_" + std::to_string(field)) +
-         TextRecord(2, y, "DOCUMENTO ELECTR\xd3NICO FIRMADO DIGITALMENTE.") + Line("VER-2") + Line("N") + Line("0") +
+         MemoRecord(2, y, "DOCUMENTO ELECTR\xd3NICO FIRMADO DIGITALMENTE.") + Line("VER-2") + Line("N") + Line("0") +
          Line("N") + Line("[/GRUPO]");
 }
 

@@ -57,7 +57,7 @@ std::string SignContent(const std::string& content, const std::vector<TestSigner
 std::string Tamper(const std::string& bytes, const std::string& needle);
 
 // A small plain document with one sheet holding the three signature groups (each a block
-// "Firma_Digital_<d>" with one text "DOCUMENTO ELECTRÓNICO FIRMADO DIGITALMENTE." that is
+// "Firma_Digital_<d>" with one memo "DOCUMENTO ELECTRÓNICO FIRMADO DIGITALMENTE." that is
 // also its template) and an ordinary text "Informe 1.5"; with `swapDecimals` it carries
 // "[PUNTOCOMA]". Windows-1252 bytes.
 std::string SignatureFieldsDocument(bool swapDecimals = false, int sheets = 1);
