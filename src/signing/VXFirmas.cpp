@@ -220,9 +220,11 @@ std::string CertificateDescription(const std::string& der, bool withHeading) {
 
 // ---- validation --------------------------------------------------------------------
 
-TValidation ValidateAgainstRoot(const std::string& der, const std::string& rootBytes) {
-  ossl::ErrorScope errors;
-  TValidation result;
+namespace {
+
+// The root certificate of `rootBytes` (DER or PEM) with a usable public key; null with
+// `error` set otherwise.
+ossl::X509Ptr LoadRoot(const std::string& rootBytes, std::string& error) {
   ossl::X509Ptr root = ossl::ParseDer(rootBytes);
   if (!root) {
     ERR_clear_error();
@@ -230,22 +232,32 @@ TValidation ValidateAgainstRoot(const std::string& der, const std::string& rootB
     if (bio) root.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
   }
   if (!root) {
-    result.error = "El fichero no contiene un certificado X.509 (DER o PEM).";
-    return result;
+    error = "El fichero no contiene un certificado X.509 (DER o PEM).";
+    return nullptr;
   }
-  EVP_PKEY* key = X509_get0_pubkey(root.get());
-  if (!key) {
+  if (!X509_get0_pubkey(root.get())) {
     const std::string reason = ossl::LastErrorText();
-    result.error = "No se puede leer la clave pública del certificado raiz" + (reason.empty() ? "." : " (" + NoTr(reason) + ").");
-    return result;
+    error = "No se puede leer la clave pública del certificado raiz" + (reason.empty() ? "." : " (" + NoTr(reason) + ").");
+    return nullptr;
   }
+  return root;
+}
+
+}  // namespace
+
+TValidation ValidateAgainstRoot(const std::string& der, const std::string& rootBytes) {
+  ossl::ErrorScope errors;
+  TValidation result;
+  ossl::X509Ptr root = LoadRoot(rootBytes, result.error);
+  if (!root) return result;
   ossl::X509Ptr cert = ossl::ParseDer(der);
   if (!cert) {
     result.error = "El certificado de firma del documento no se puede leer.";
     return result;
   }
   // A key of another kind than the one that made the signature did not make it either.
-  result.outcome = X509_verify(cert.get(), key) == 1 ? ValidationOutcome::Correct : ValidationOutcome::Incorrect;
+  result.outcome = X509_verify(cert.get(), X509_get0_pubkey(root.get())) == 1 ? ValidationOutcome::Correct
+                                                                               : ValidationOutcome::Incorrect;
   return result;
 }
 
@@ -258,6 +270,14 @@ TValidation ValidateAgainstRootFile(const std::string& der, const std::string& r
     return result;
   }
   return ValidateAgainstRoot(der, bytes);
+}
+
+std::string RootFileError(const std::string& rootPath) {
+  ossl::ErrorScope errors;
+  std::string error;
+  const std::string bytes = ReadWholeFile(rootPath, error);
+  if (error.empty()) LoadRoot(bytes, error);
+  return error;
 }
 
 std::string ValidationText(const std::string& der, const TValidation& validation) {

@@ -51,6 +51,8 @@ TValidation ValidateAgainstRoot(const std::string& der, const std::string& rootB
 // The same with the root read from a file (path in the file system's encoding); a file
 // that cannot be read is a RootError with the system's reason.
 TValidation ValidateAgainstRootFile(const std::string& der, const std::string& rootPath);
+// Why the file cannot serve as a root certificate; empty when it can.
+std::string RootFileError(const std::string& rootPath);
 
 // The texts shown for each outcome, and the titles of the warning boxes.
 inline constexpr const char* kNegativeValidationTitle = "VERIFICACION NEGATIVA";
