@@ -35,6 +35,7 @@
 #include "viewer/Launcher.h"
 #include "viewer/Maker.h"
 #include "viewer/PrintDialog.h"
+#include "viewer/SignatureButtons.h"
 
 namespace pel {
 namespace {
@@ -112,6 +113,8 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
     ownLauncher_ = std::make_unique<ProcessLauncher>();
     launcher_ = ownLauncher_.get();
   }
+  ownDialogs_ = std::make_unique<QtCertificateDialogs>(this);
+  dialogs_ = ownDialogs_.get();
   // FormCreate
   BuildComponents();
   setWindowTitle(InitialCaption());
@@ -155,12 +158,14 @@ void TFPelmora::BuildComponents() {
   connect(acLejos_, &QAction::triggered, this, [this] { AcLejosExecute(); });
   connect(acImprime_, &QAction::triggered, this, [this] { AcImprimeExecute(); });
 
-  // The signature buttons' menu; the certificate actions arrive with signed documents.
+  // The signature buttons' menu.
   popupFirma_ = new QMenu(this);
   acExpFirma_ = popupFirma_->addAction(Icon(ViewerIcon::ExportCertificate),
                                        QStringLiteral("Exporta a fichero el certificado de firma digital"));
   firmaCheck_ = popupFirma_->addAction(Icon(ViewerIcon::ValidateCertificate),
                                        QStringLiteral("Valida el certificado de firma utilizado"));
+  connect(acExpFirma_, &QAction::triggered, this, [this] { AcExpFirmaClick(); });
+  connect(firmaCheck_, &QAction::triggered, this, [this] { FirmaCheckClick(); });
 
   // Toolbar.
   panelBotones_ = new QFrame(this);
@@ -259,8 +264,13 @@ void TFPelmora::PlaceOverlayControls() {
   for (QWidget* w : {static_cast<QWidget*>(btnPagMenos_), static_cast<QWidget*>(btnPagMas_),
                      static_cast<QWidget*>(btnTarvex_), static_cast<QWidget*>(lbwww_)})
     w->raise();
-  const int n = static_cast<int>(signatureButtons_.size());
-  for (int b = 0; b < n; ++b) signatureButtons_[b]->move(area.left() + 5, area.bottom() + 1 - 27 * (n - b));
+  // Stacked upwards from the bottom by certificate number: certificates that are not a
+  // signer's keep their place empty.
+  for (QToolButton* b : signatureButtons_) {
+    const int tag = b->property("tag").toInt();
+    b->move(area.left() + 5, area.bottom() + 1 - 27 * (certificateCount_ - tag + 1));
+    b->raise();
+  }
 }
 
 // ---- activation, resize, view ------------------------------------------------------
@@ -359,13 +369,6 @@ void TFPelmora::GoToPage(int n) {
 
 void TFPelmora::BtnPagMasClick() { GoToPage(document_->CurrentSheetNumber + 1); }
 void TFPelmora::BtnPagMenosClick() { GoToPage(document_->CurrentSheetNumber - 1); }
-
-void TFPelmora::BuildSignatureButtons() {
-  for (QToolButton* b : signatureButtons_) delete b;
-  signatureButtons_.clear();
-  // One button per signer of a signed document is added here by the signing support.
-  PlaceOverlayControls();
-}
 
 // ---- actions ------------------------------------------------------------------------
 
