@@ -1,4 +1,4 @@
-// vxg info FILE [--calculate]: a JSON summary of a document on standard output (UTF-8),
+// vxg info FILE [--calculate] [--no-points]: a JSON summary of a document on standard output (UTF-8),
 // with every message shown while it was loaded.
 #include <QCommandLineParser>
 #include <QFile>
@@ -61,6 +61,24 @@ QJsonObject CertificateJson(const std::string& der) {
   return c;
 }
 
+// Drops every point list (objects, cell outlines, group members at any depth), for a
+// summary a person can read.
+QJsonValue WithoutPoints(const QJsonValue& value) {
+  if (value.isArray()) {
+    QJsonArray out;
+    for (const QJsonValue& v : value.toArray()) out.append(WithoutPoints(v));
+    return out;
+  }
+  if (!value.isObject()) return value;
+  QJsonObject out;
+  const QJsonObject in = value.toObject();
+  for (auto it = in.begin(); it != in.end(); ++it) {
+    if (it.key() == QLatin1String("points") || it.key() == QLatin1String("outline")) continue;
+    out[it.key()] = WithoutPoints(it.value());
+  }
+  return out;
+}
+
 QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
 
 QJsonObject Summary(pel::TGPagina& doc, const QString& file, const std::vector<std::string>& messages) {
@@ -104,9 +122,10 @@ int CmdInfo(const QStringList& args) {
   parser.setApplicationDescription("JSON summary of a VXG document.");
   parser.addPositionalArgument("FILE", "the document to read");
   parser.addOption({"calculate", "run the calculation pass before summarising"});
+  parser.addOption({"no-points", "leave out the point lists of objects and cells"});
   if (!parser.parse(QStringList{"vxg info"} + args) || parser.positionalArguments().size() != 1) {
     if (!parser.errorText().isEmpty()) std::fprintf(stderr, "vxg info: %s\n", parser.errorText().toUtf8().constData());
-    std::fprintf(stderr, "usage: vxg info FILE [--calculate]\n");
+    std::fprintf(stderr, "usage: vxg info FILE [--calculate] [--no-points]\n");
     return kExitUsage;
   }
   const QString file = parser.positionalArguments()[0];
@@ -119,7 +138,9 @@ int CmdInfo(const QStringList& args) {
   if (!doc.LoadFromFile(QFile::encodeName(file).toStdString())) return kExitLoadFailed;
   if (parser.isSet("calculate")) doc.RunCalculations();
 
-  const QByteArray json = QJsonDocument(Summary(doc, file, messages.texts)).toJson(QJsonDocument::Indented);
+  QJsonObject summary = Summary(doc, file, messages.texts);
+  if (parser.isSet("no-points")) summary["sheets"] = WithoutPoints(summary["sheets"]);
+  const QByteArray json = QJsonDocument(summary).toJson(QJsonDocument::Indented);
   std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
   return kExitOk;
 }

@@ -1,9 +1,14 @@
-// vxg render FILE OUT.png [--page N] [--width PX] [--height PX] [--view page|width] [--fast]:
-// what the viewer's page image shows, written as PNG. A screen surface is bound to a
-// PX x PX image (1000 x 1414 by default) in the whole-page view or the page-width view,
-// and sheet N (1 by default) is drawn on it.
+// vxg render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width]
+// [--fast]: what the viewer's page image shows, in the format of OUT's extension. A screen
+// surface is bound to a PX x PX image (1000 x 1414 for an upright page, 1414 x 1000 for a
+// lying one; one side given, the other follows the page) in the whole-page view or the
+// page-width view, and sheet N (1 by default) is drawn on it.
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/Commands.h"
@@ -15,8 +20,9 @@
 namespace vxg {
 namespace {
 
-constexpr int kDefaultWidth = 1000;
-constexpr int kDefaultHeight = 1414;
+// The default image: this many pixels on the page's short and long sides.
+constexpr int kDefaultShort = 1000;
+constexpr int kDefaultLong = 1414;
 // Large enough for a poster-sized proof, small enough that a typo cannot ask for gigabytes.
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 100'000'000;
@@ -24,7 +30,7 @@ constexpr int kExitWriteFailed = 2;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vxg render FILE OUT.png [--page N] [--width PX] [--height PX] "
+               "usage: vxg render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] "
                "[--view page|width] [--fast]\n");
   return kExitUsage;
 }
@@ -37,11 +43,23 @@ bool ReadPositive(const QString& text, int maximum, int& out) {
   return true;
 }
 
+// The image format of an output name, from its extension; empty when this build cannot
+// write it.
+QByteArray FormatOf(const QString& name) {
+  const QString ext = QFileInfo(name).suffix().toLower();
+  QByteArray format;
+  if (ext == QLatin1String("png")) format = "png";
+  else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) format = "jpeg";
+  else if (ext == QLatin1String("webp")) format = "webp";
+  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) return {};
+  return format;
+}
+
 }  // namespace
 
 int CmdRender(const QStringList& args) {
   QStringList files;
-  int page = 1, width = kDefaultWidth, height = kDefaultHeight;
+  int page = 1, width = 0, height = 0;
   bool fitWidth = false, fast = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -77,8 +95,11 @@ int CmdRender(const QStringList& args) {
     }
   }
   if (files.size() != 2) return Usage();
-  if (static_cast<long long>(width) * height > kMaxPixels) {
-    std::fprintf(stderr, "vxg render: %d x %d pixels is more than this command draws\n", width, height);
+  const QByteArray format = FormatOf(files[1]);
+  if (format.isEmpty()) {
+    std::fprintf(stderr, "vxg render: %s: the image format is taken from the extension: .png, .jpg or .webp%s\n",
+                 files[1].toUtf8().constData(),
+                 QImageWriter::supportedImageFormats().contains("webp") ? "" : " (.webp is not available here)");
     return kExitUsage;
   }
 
@@ -87,11 +108,28 @@ int CmdRender(const QStringList& args) {
   pel::TGPagina document(context);
   if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
   if (page > document.SheetCount()) {
-    std::fprintf(stderr, "vxg render: the document has %d sheet(s); there is no sheet %d\n",
-                 document.SheetCount(), page);
+    std::fprintf(stderr, "vxg render: %s has %d sheet(s); there is no sheet %d\n",
+                 files[0].toUtf8().constData(), document.SheetCount(), page);
     return kExitUsage;
   }
   document.SetCurrentSheet(page);
+  // One side given: the other keeps the page's proportions; none: the default follows the
+  // page's orientation.
+  const double ratio = document.PageHeight() > 0 && document.PageWidth() > 0
+                           ? document.PageHeight() / document.PageWidth()
+                           : 29.7 / 21;
+  if (width == 0 && height == 0) {
+    width = ratio >= 1 ? kDefaultShort : kDefaultLong;
+    height = ratio >= 1 ? kDefaultLong : kDefaultShort;
+  } else if (height == 0) {
+    height = std::max(1, static_cast<int>(std::lround(width * ratio)));
+  } else if (width == 0) {
+    width = std::max(1, static_cast<int>(std::lround(height / ratio)));
+  }
+  if (width > kMaxSide || height > kMaxSide || static_cast<long long>(width) * height > kMaxPixels) {
+    std::fprintf(stderr, "vxg render: %d x %d pixels is more than this command draws\n", width, height);
+    return kExitUsage;
+  }
 
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) {
@@ -108,7 +146,7 @@ int CmdRender(const QStringList& args) {
   document.DrawSheet(surface);
   target.Flush();
 
-  if (!image.save(files[1], "PNG")) {
+  if (!image.save(files[1], format.constData())) {
     std::fprintf(stderr, "vxg render: cannot write %s\n", files[1].toUtf8().constData());
     return kExitWriteFailed;
   }

@@ -11,17 +11,19 @@ int CmdPdf(const QStringList& args);
 int CmdRender(const QStringList& args);
 int CmdThumbnail(const QStringList& args);
 int CmdVerify(const QStringList& args);
+int CmdText(const QStringList& args);
 
 namespace {
 const Command kCommands[] = {
-    {"info", "info FILE [--calculate]        JSON summary of a document", CmdInfo},
+    {"info", "info FILE [--calculate] [--no-points]  JSON summary of a document", CmdInfo},
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript, false},
     {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate, false},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
-    {"render", "render FILE OUT.png [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
+    {"render", "render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
     {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
     {"verify", "verify FILE [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document", CmdVerify, false},
+    {"text", "text FILE [--page N]           the document's texts in reading order, UTF-8", CmdText},
 };
 }  // namespace
 

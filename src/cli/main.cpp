@@ -13,11 +13,20 @@
 #include "support/Messages.h"
 
 namespace {
-void PrintUsage() {
+// The usage goes to stdout when asked for (--help) and to stderr after a mistake.
+void PrintUsage(std::FILE* to) {
   int count = 0;
   const vxg::Command* table = vxg::CommandTable(count);
-  std::fprintf(stderr, "usage: vxg COMMAND ARGS...\n\ncommands:\n");
-  for (int i = 0; i < count; ++i) std::fprintf(stderr, "  vxg %s\n", table[i].synopsis);
+  std::fprintf(to, "usage: vxg COMMAND ARGS...\n       vxg COMMAND --help\n       vxg --version\n\ncommands:\n");
+  for (int i = 0; i < count; ++i) std::fprintf(to, "  vxg %s\n", table[i].synopsis);
+}
+
+bool AsksForHelp(const QStringList& args) {
+  for (const QString& a : args) {
+    if (a == QLatin1String("--")) return false;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -40,12 +49,24 @@ int main(int argc, char** argv) {
   pel::SetMessageService(&stderrMessages);
 
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") {
-    PrintUsage();
-    return args.size() < 2 ? vxg::kExitUsage : vxg::kExitOk;
+  if (args.size() < 2) {
+    PrintUsage(stderr);
+    return vxg::kExitUsage;
+  }
+  if (args[1] == "--help" || args[1] == "-h") {
+    PrintUsage(stdout);
+    return vxg::kExitOk;
+  }
+  if (args[1] == "--version") {
+    std::printf("vxg %s\n", PELMORA_VERSION_TEXT);
+    return vxg::kExitOk;
+  }
+  if (command && AsksForHelp(args.mid(2))) {
+    std::printf("usage: vxg %s\n", command->synopsis);
+    return vxg::kExitOk;
   }
   if (command) return command->run(args.mid(2));
   std::fprintf(stderr, "vxg: unknown command '%s'\n", args[1].toUtf8().constData());
-  PrintUsage();
+  PrintUsage(stderr);
   return vxg::kExitUsage;
 }

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "document/GPagina.h"
@@ -36,6 +37,7 @@
 #include "viewer/Maker.h"
 #include "viewer/PrintDialog.h"
 #include "viewer/SignatureButtons.h"
+#include "viewer/ViewNavigator.h"
 
 namespace pel {
 namespace {
@@ -130,6 +132,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   surface_ = std::make_unique<TGLaser>();
   surface_->Create(target_.get(), document_->PageWidth(), document_->PageHeight());
   btnZoomUp_->setChecked(true);
+  navigator_ = new TViewNavigator(*this);
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   qApp->installEventFilter(this);
@@ -283,15 +286,23 @@ void TFPelmora::showEvent(QShowEvent* event) {
 void TFPelmora::FormActivate() {
   if (!firstActivation_) return;
   firstActivation_ = false;
-  if (!arguments_.isEmpty()) {
-    OpenDocument(arguments_.first());
-    for (int i = 1; i < arguments_.size(); ++i) StartInstance(arguments_[i]);
-  }
   showMaximized();
   QCoreApplication::processEvents();
+  // Without a window manager nobody maximises the window: take the screen's free area
+  // rather than stay at the small designed size.
+  if (QScreen* screen = this->screen(); screen && !isFullScreen()) {
+    const QRect free = screen->availableGeometry();
+    if (width() < free.width() / 2 || height() < free.height() / 2) setGeometry(free);
+    QCoreApplication::processEvents();
+  }
   ApplyView();
   Redraw();
   setFocus();
+  // Opened after the window is laid out, so that a failure's box stands over a real window.
+  if (!arguments_.isEmpty()) {
+    if (OpenDocument(arguments_.first()) && startPage_ > 0) GoToPage(startPage_);
+    for (int i = 1; i < arguments_.size(); ++i) StartInstance(arguments_[i]);
+  }
   // File type registration runs here once it exists for this platform.
   if (firstActivationAction_) firstActivationAction_(*this);
 }
@@ -318,6 +329,7 @@ void TFPelmora::ApplyView() {
 
 void TFPelmora::Redraw() {
   const int fastDraw = surface_->FastDraw;
+  KeepPageInView(*surface_, imagen_->Image().size());
   {
     // The quick redraws of a drag would only make the cursor flicker.
     std::unique_ptr<BusyCursor> busy;
@@ -367,6 +379,22 @@ void TFPelmora::GoToPage(int n) {
   Redraw();
 }
 
+bool TFPelmora::Reload() {
+  if (document_->FileName().empty()) return false;
+  const int sheet = document_->CurrentSheetNumber;
+  const double zoom = surface_->Zoom;
+  const double cx = surface_->ViewCentreX;
+  const double cy = surface_->ViewCentreY;
+  if (!OpenDocument(QFile::decodeName(QByteArray::fromStdString(document_->FileName())))) return false;
+  surface_->Zoom = zoom;
+  surface_->ViewCentreX = cx;
+  surface_->ViewCentreY = cy;
+  document_->SetCurrentSheet(std::clamp(sheet, 1, document_->SheetCount()));
+  UpdateCaption();
+  Redraw();
+  return true;
+}
+
 void TFPelmora::BtnPagMasClick() { GoToPage(document_->CurrentSheetNumber + 1); }
 void TFPelmora::BtnPagMenosClick() { GoToPage(document_->CurrentSheetNumber - 1); }
 
@@ -380,12 +408,12 @@ void TFPelmora::AcAbrirExecute() {
 }
 
 void TFPelmora::AcAcercarExecute() {
-  surface_->Zoom *= kZoomStep;
+  surface_->Zoom = ClampViewZoom(surface_->Zoom * kZoomStep);
   Redraw();
 }
 
 void TFPelmora::AcLejosExecute() {
-  surface_->Zoom /= kZoomStep;
+  surface_->Zoom = ClampViewZoom(surface_->Zoom / kZoomStep);
   Redraw();
 }
 
@@ -394,7 +422,7 @@ void TFPelmora::AcImprimeExecute() { PrintDocumentAsking(*document_, this); }
 void TFPelmora::ZoomAt(QPointF pixel, bool zoomIn) {
   const double x0 = surface_->PaperX(pixel.x());
   const double y0 = surface_->PaperY(pixel.y());
-  surface_->Zoom *= zoomIn ? kZoomStep : kZoomOutFactor;
+  surface_->Zoom = ClampViewZoom(surface_->Zoom * (zoomIn ? kZoomStep : kZoomOutFactor));
   const double x1 = surface_->PaperX(pixel.x());
   const double y1 = surface_->PaperY(pixel.y());
   surface_->Pan(x0 - x1, y0 - y1);
@@ -442,6 +470,7 @@ void TFPelmora::ImagenMouseUp(QMouseEvent* event) {
 
 bool TFPelmora::MouseWheelEventMessage(QWheelEvent* event) {
   if (!isActiveWindow()) return false;
+  if (navigator_->Wheel(event)) return true;
   const QPoint local = imagen_->mapFromGlobal(event->globalPosition().toPoint());
   const QPointF pixel = imagen_->ToImagePixel(QPointF(local));
   // Touchpads send many small steps; a zoom step is one whole notch, and a purely
@@ -470,7 +499,10 @@ void TFPelmora::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up: GoToPage(current - 1); break;
     case Qt::Key_Home: GoToPage(1); break;
     case Qt::Key_End: GoToPage(document_->SheetCount()); break;
-    default: QWidget::keyPressEvent(event); return;
+    default:
+      if (navigator_->KeyPress(event)) break;
+      QWidget::keyPressEvent(event);
+      return;
   }
   event->accept();
 }
@@ -521,6 +553,7 @@ bool TFPelmora::eventFilter(QObject* watched, QEvent* event) {
     // The application-wide wheel hook: wherever the wheel turns in this window, the page
     // zooms at the cursor.
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && navigator_->OwnsWidget(w)) return false;
     if (w && w->window() == this) return MouseWheelEventMessage(static_cast<QWheelEvent*>(event));
     return false;
   }

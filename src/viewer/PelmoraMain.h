@@ -26,6 +26,7 @@ class ProgramContext;
 class TImageTarget;
 class TGLaser;
 class TGPagina;
+class TViewNavigator;
 
 // The page view: shows the page image, drawn by the window at the screen's device pixel
 // ratio, so one image pixel is one device pixel.
@@ -77,6 +78,11 @@ class TFPelmora : public QWidget {
   void ZoomAt(QPointF pixel, bool zoomIn);
   // Shows sheet n, clamped to 1..SheetCount; nothing happens when it is already shown.
   void GoToPage(int n);
+  // Loads the open file again, keeping the sheet, zoom and pan. False (the document shown
+  // kept) when no file is open or it does not load.
+  bool Reload();
+  // The sheet shown after the command line's file opens at the first activation (0: the first).
+  void SetStartPage(int n) { startPage_ = n; }
   // Opens `files` as a drop would: more than 10 ask first; the first opens here, each
   // further one in a new instance.
   void OpenDroppedFiles(const QStringList& files);
@@ -110,6 +116,7 @@ class TFPelmora : public QWidget {
   // The file dialogs of the certificate commands (not owned); null restores the window's
   // own Qt dialogs.
   void SetCertificateDialogs(CertificateFileDialogs* dialogs);
+  TViewNavigator& Navigator() { return *navigator_; }
   bool FirstActivationPending() const { return firstActivation_; }
   // Runs once at the window's first activation, after the command line's files are open
   // (file type registration). Empty: nothing.
@@ -133,6 +140,7 @@ class TFPelmora : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class TViewNavigator;
   void BuildComponents();
   void PlaceOverlayControls();
   void FormActivate();
@@ -165,6 +173,7 @@ class TFPelmora : public QWidget {
   std::unique_ptr<InstanceLauncher> ownLauncher_;
   InstanceLauncher* launcher_;
   QStringList arguments_;
+  int startPage_ = 0;
 
   bool firstActivation_ = true;
   bool dragging_ = false;
@@ -200,6 +209,7 @@ class TFPelmora : public QWidget {
   QAction* acExpFirma_ = nullptr;
   QAction* firmaCheck_ = nullptr;
   QTimer* timer_ = nullptr;
+  TViewNavigator* navigator_ = nullptr;  // owned by the window as a child object
 };
 
 }  // namespace pel

@@ -14,6 +14,8 @@
 #include "viewer/PelmoraMain.h"
 #include "print/PrintJob.h"
 #include "viewer/QtMessages.h"
+#include "viewer/ViewerCommandLine.h"
+#include "viewer/Maker.h"
 
 namespace pel {
 
@@ -33,6 +35,24 @@ int RunPrintMode(const ProgramContext& context, const QStringList& files, const 
 }
 
 int PelmoraMain(int argc, char** argv) {
+  // Help and version need no display, no fonts and no application object.
+  {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const ViewerCommandLine line = ParseViewerCommandLine(raw);
+    if (line.mode == ViewerCommandLine::Mode::Help) {
+      std::fputs(ViewerUsage().toUtf8().constData(), stdout);
+      return 0;
+    }
+    if (line.mode == ViewerCommandLine::Mode::Version) {
+      std::printf("pelmora %s (Ver. %s)\n", PELMORA_VERSION_TEXT, maker::kVersion);
+      return 0;
+    }
+    if (line.mode == ViewerCommandLine::Mode::Error) {
+      std::fprintf(stderr, "pelmora: %s\n%s", line.error.toUtf8().constData(), ViewerUsage().toUtf8().constData());
+      return 2;
+    }
+  }
   // Without a display Qt could not even start; the print mode still must work there.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -51,9 +71,9 @@ int PelmoraMain(int argc, char** argv) {
   StderrMessages console;
   SetMessageService(interactive ? static_cast<MessageService*>(&boxes) : &console);
 
-  const QStringList args = QApplication::arguments().mid(1);
-  if (!args.isEmpty() && args.first() == QLatin1String("/p")) {
-    RunPrintMode(context, args.mid(1));
+  const ViewerCommandLine line = ParseViewerCommandLine(QApplication::arguments().mid(1));
+  if (line.mode == ViewerCommandLine::Mode::Print) {
+    RunPrintMode(context, line.files);
     return 0;
   }
 
@@ -63,7 +83,8 @@ int PelmoraMain(int argc, char** argv) {
                  "pelmora /p FICHERO...\n");
     return 1;
   }
-  TFPelmora window(context, args);
+  TFPelmora window(context, line.files);
+  window.SetStartPage(line.page);
   window.SetFirstActivationAction(&RegisterDocumentTypesOnFirstActivation);
   boxes.SetParent(&window);
   window.show();

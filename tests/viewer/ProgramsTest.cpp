@@ -79,6 +79,31 @@ TEST_F(ProgramsTest, TheViewerNeedsADisplay) {
   EXPECT_TRUE(r.err.contains(QStringLiteral("pelmora /p"))) << r.err.toStdString();
 }
 
+TEST_F(ProgramsTest, TheViewersHelpVersionAndBadOptionsNeedNoDisplay) {
+  struct Row {
+    QStringList args;
+    int exitCode;
+    const char* out;  // contained in stdout
+    const char* err;  // contained in stderr
+  };
+  const Row rows[] = {
+      {{"--help"}, 0, "pelmora [--page N] [FICHERO...]", ""},
+      {{"--version"}, 0, "(Ver. 10/2020)", ""},
+      {{"--page", "cero", "a.vxg"}, 2, "", "--page"},
+      {{"--abrir"}, 2, "", "--abrir"},
+  };
+  for (const Row& row : rows) {
+    const ProgramRun r = Start("pelmora", row.args);
+    const std::string label = row.args.join(' ').toStdString();
+    EXPECT_EQ(r.exitCode, row.exitCode) << label;
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(row.out))) << label << ": " << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(row.err))) << label << ": " << r.err.toStdString();
+    if (row.exitCode == 0) {
+      EXPECT_TRUE(r.err.isEmpty()) << label << ": " << r.err.toStdString();
+    }
+  }
+}
+
 TEST_F(ProgramsTest, VxgPdfWritesOnePagePerSheet) {
   const QString portrait = test::WriteDocument(Path("tres.vxg"), 3);
   ProgramRun r = Start("vxg", {QStringLiteral("pdf"), portrait, Path("tres.pdf")});
