@@ -4,8 +4,17 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
+# The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang, -O1, no
+# benchmarks) holds the whole suite and the fuzz targets, so one build serves both.
+ASAN_DIR ?= build-asan
+# Seconds per fuzz target: `make fuzz` runs each this long; `make test` runs each briefly.
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 4
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build test run bench install clean
+.PHONY: all deps configure build test run bench install clean test-sanitize test-asan configure-asan build-asan fuzz fuzz-smoke
 
 all: build
 
@@ -23,6 +32,35 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# The same suite under the sanitizers, then a short run of every fuzz target. Not yet part
+# of `make test`: the sanitizer suite has not had its first green run, and a second full
+# build must first be shown to fit the CI time.
+test-sanitize: test-asan fuzz-smoke
+
+$(ASAN_DIR)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF
+
+configure-asan: deps $(ASAN_DIR)/build.ninja
+
+build-asan: configure-asan
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# workbook_xls is left out of the short run until the .xls reader stops handing damaged
+# strings to libfreexl, whose iconv call reads past a stack buffer (found by this target;
+# `make fuzz` still runs it).
+FUZZ_SMOKE_SKIP ?= workbook_xls
+fuzz-smoke: build-asan
+	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
+
+# Every fuzz target for FUZZ_SECONDS, e.g. `make fuzz FUZZ_SECONDS=3600`.
+fuzz: build-asan
+	@bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SECONDS)
+
 run: build
 	@bash scripts/run-example.sh $(BUILD_DIR)
 
@@ -35,4 +73,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config
+  # toolchain; clang and its runtimes for the sanitizer build and the fuzz targets
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # Qt 6: widgets, printing, the offscreen and xcb platforms
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
   # libraries
@@ -15,8 +15,8 @@ PACKAGES=(
   cups-client
   # desktop integration: the MIME and desktop-entry databases and their checkers
   shared-mime-info desktop-file-utils xdg-utils
-  # a private print scheduler for the end-to-end test of silent printing
-  cups-daemon
+  # a private print scheduler for the printing tests, and the library they point at it
+  cups-daemon libcups2-dev
   # metric-compatible faces for the fonts documents name (Arial, Times New Roman,
   # Courier New), plus faces with the Symbol glyphs
   fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig

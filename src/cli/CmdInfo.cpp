@@ -1,7 +1,5 @@
 // vxg info FILE [--calculate] [--no-points]: a JSON summary of a document on standard output (UTF-8),
 // with every message shown while it was loaded.
-#include <openssl/x509.h>
-
 #include <QCommandLineParser>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +13,7 @@
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "objects/GObjeto.h"
+#include "signing/VXFirmas.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
 
@@ -51,23 +50,15 @@ class TeeMessages final : public pel::MessageService {
 
 QString Text(const std::string& cp1252) { return QString::fromStdString(pel::Cp1252ToUtf8(cp1252)); }
 
-// The subject's common name of a DER certificate; empty when it cannot be read.
-QString CommonName(const std::string& der) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
-  if (!cert) return {};
-  QString name;
-  X509_NAME* subject = X509_get_subject_name(cert);
-  const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
-  if (index >= 0) {
-    ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index));
-    unsigned char* utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, data);
-    if (length >= 0) name = QString::fromUtf8(reinterpret_cast<const char*>(utf8), length);
-    OPENSSL_free(utf8);
-  }
-  X509_free(cert);
-  return name;
+// What the viewer shows of a certificate of the store.
+QJsonObject CertificateJson(const std::string& der) {
+  QJsonObject c;
+  c["subject"] = QString::fromStdString(pel::SubjectCommonName(der));
+  c["signer"] = pel::IsSignerCertificate(der);
+  c["name"] = QString::fromStdString(pel::CertificateDisplayName(der));
+  c["issuer"] = QString::fromStdString(pel::IssuerDescription(der));
+  c["serial"] = QString::fromStdString(pel::SerialText(der));
+  return c;
 }
 
 // Drops every point list (objects, cell outlines, group members at any depth), for a
@@ -116,7 +107,7 @@ QJsonObject Summary(pel::TGPagina& doc, const QString& file, const std::vector<s
   }
   o["sheets"] = sheets;
   QJsonArray certificates;
-  for (const std::string& der : doc.Certificates) certificates.append(CommonName(der));
+  for (const std::string& der : doc.Certificates) certificates.append(CertificateJson(der));
   o["certificates"] = certificates;
   QJsonArray shown;
   for (const std::string& m : messages) shown.append(QString::fromStdString(m));

@@ -10,6 +10,7 @@ int CmdTemplate(const QStringList& args);
 int CmdPdf(const QStringList& args);
 int CmdRender(const QStringList& args);
 int CmdThumbnail(const QStringList& args);
+int CmdVerify(const QStringList& args);
 int CmdText(const QStringList& args);
 
 namespace {
@@ -21,6 +22,7 @@ const Command kCommands[] = {
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
     {"render", "render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
     {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
+    {"verify", "verify FILE [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document", CmdVerify, false},
     {"text", "text FILE [--page N]           the document's texts in reading order, UTF-8", CmdText},
 };
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "document/SignatureFields.h"
 #include "format/VXStreams.h"
 #include "objects/GMemo.h"
 #include "objects/GObjeto.h"
@@ -392,20 +393,14 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
 bool TGPagina::LoadFromStream(TStream& s) { return Load(s, CertificatesOfLoad::Append); }
 
 bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
-  // Signed containers are unwrapped before parsing, as many times as they are nested; what
-  // each message carried is kept aside until the document has loaded.
-  std::vector<SignedLayer> layers;
-  s.SetPosition(0);
-  while (PeekLine(s) != tags::Header) {
-    SignedLayer layer;
-    if (!UnwrapSignedContainer(s, layer)) break;
-    layers.push_back(std::move(layer));
-    s.SetPosition(0);
-  }
-  s.SetPosition(0);
+  // Signed containers are unwrapped before parsing, as many times as they are nested (up to
+  // kMaxSignedLayers); what each message carried is kept aside until the document has
+  // loaded.
+  std::vector<SignedLayer> layers = UnwrapSignedLayers(s);
   // Text that is no document is shown as text; binary data shown that way would be a page
-  // of noise, so it is refused and the document stays as it was.
-  if (PeekLine(s) != tags::Header && LooksBinary(s.Bytes())) {
+  // of noise, so it is refused and the document stays as it was. A signed container that
+  // does not verify is the exception: it is read as it stands, unsigned.
+  if (PeekLine(s) != tags::Header && LooksBinary(s.Bytes()) && !LooksLikeSignedData(s.Bytes())) {
     ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
     return false;
   }
@@ -416,8 +411,8 @@ bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
   // Outer messages first, as they were opened.
   for (SignedLayer& layer : layers)
     for (std::string& der : layer.certificates) Certificates.push_back(std::move(der));
-  // The signers' names go into the signature fields here once the certificate support
-  // fills them, innermost message first.
+  // Inner messages were signed first; their names go into the fields first.
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) FillSignatureFields(*this, layer->signerTexts);
   return true;
 }
 

@@ -125,9 +125,11 @@ class TGPagina : public ObjectOwner {
   bool LoadFromFile(const std::string& fileName);
   // Parses a document from position 0, unwrapping signed containers first (their
   // certificates are added to Certificates). Resets the document first (except the
-  // certificates). Damaged content never fails: what can be read is kept. False only for
-  // binary data that is neither a document nor text (a message is shown and the document
-  // is left unchanged).
+  // certificates); afterwards the signers' names go into the signature fields. Damaged
+  // content never fails: what can be read is kept; a signed container that does not
+  // verify is read as plain data. False only for binary data that is neither a document,
+  // nor text, nor a signed container (a message is shown and the document is left
+  // unchanged).
   bool LoadFromStream(TStream& s);
   // Writes the whole document at the stream's position. Throws EVXException when a writer
   // fails.

@@ -12,12 +12,18 @@
 namespace pel {
 namespace {
 
-// Half-to-even rounding of the extended-precision intermediates, saturated to int; NaN is 0.
+// Every device integer this surface hands out lies within +-kDeviceLimit pixels (some
+// hundreds of metres of paper at printer resolution), so sums of a few of them, here or in
+// the canvas, never overflow an int. A coordinate far off the page just lands off the page.
+constexpr long double kDeviceLimit = 1 << 24;
+
+// Half-to-even rounding of the extended-precision intermediates, saturated to
+// +-kDeviceLimit; NaN is 0.
 int Rnd(long double v) {
   if (std::isnan(v)) return 0;
   const long double r = std::nearbyint(v);  // the default rounding mode is to nearest, ties even
-  if (r >= 2147483647.0L) return 2147483647;
-  if (r <= -2147483648.0L) return -2147483647 - 1;
+  if (r >= kDeviceLimit) return static_cast<int>(kDeviceLimit);
+  if (r <= -kDeviceLimit) return -static_cast<int>(kDeviceLimit);
   return static_cast<int>(r);
 }
 
@@ -444,7 +450,10 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
       c.SetFontName("Symbol");
     }
     const int previousEscapement = c.FontEscapement();
-    if (angle != 0) c.SetFontEscapement(Rnd(-angle / 2 / std::numbers::pi_v<long double> * 3600));
+    // The escapement is taken within one turn: the angle itself may be any number of turns.
+    if (angle != 0)
+      c.SetFontEscapement(
+          Rnd(std::remainder(-angle / 2 / std::numbers::pi_v<long double> * 3600, 3600.0L)));
     const std::string piece = rest.substr(0, end);
     if (current == mtSuperscript)
       c.TextOut(x + Rnd(upX * 0.1L), y + Rnd(upY * 0.1L), piece);

@@ -88,6 +88,13 @@ void TPicture::LoadFromBytes(const std::string& bytes, const std::string& extens
   // original viewer's, not be sniffed into success.
   reader.setDecideFormatFromContent(false);
   reader.setAutoDetectImageFormat(false);
+  // The header's size is checked before any pixel is decoded: a few bytes may claim a
+  // picture of gigabytes.
+  const QSize claimed = reader.size();
+  if (claimed.isValid() && static_cast<int64_t>(claimed.width()) * claimed.height() > kMaxPicturePixels) {
+    throw EVXException("Imagen demasiado grande: " + std::to_string(claimed.width()) + " x " +
+                       std::to_string(claimed.height()) + " puntos.");
+  }
   QImage image = reader.read();
   if (image.isNull()) {
     throw EVXException("Imagen no válida: " + reader.errorString().toStdString());

@@ -1,6 +1,7 @@
 #pragma once
 // A decoded picture (the document's bitmaps and logos). The pixels live behind an opaque
 // pointer so that core code can own pictures without seeing Qt.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class TPicture {
   TPicture(TPicture&&) noexcept;
   TPicture& operator=(TPicture&&) noexcept;
 
+  // Pictures larger than this many pixels (128 MB at four bytes a pixel, the most the
+  // platform's decoders allocate) are refused before decoding; a 300-dpi scan of an A3
+  // page has some 17 million.
+  static constexpr int64_t kMaxPicturePixels = 32'000'000;
   // Decodes `bytes` with the decoder of `extension` (see PictureFormatOf); a metafile, WMF
   // or EMF whatever the name between the two, is kept to be played at the size it is
   // drawn. On failure the picture is left empty and an EVXException carries the reason

@@ -276,7 +276,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->save();
   p->translate(x, y);
   // Escapement counts anticlockwise; Qt turns clockwise with y down.
-  p->rotate(-FontEscapement() / 10.0);
+  p->rotate(-(FontEscapement() / 10.0));
   if (stretchX_ != 1.0) p->scale(stretchX_, 1.0);
   p->drawText(QPointF(0, f.ascent), s);
   p->restore();

@@ -274,6 +274,22 @@ Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
     rc = BZ2_bzDecompress(&bz);
     produced += room - bz.avail_out;
     if (rc == BZ_STREAM_END) break;
+    const uint64_t inflated = produced - startSize;
+    const uint64_t consumed = (static_cast<uint64_t>(bz.total_in_hi32) << 32) | bz.total_in_lo32;
+    if (rc == BZ_OK && inflated > static_cast<uint64_t>(kMaxInflatedBytes)) {
+      result.ok = false;
+      result.error = "Los datos descomprimidos superan el límite de " +
+                     std::to_string(kMaxInflatedBytes / (1024 * 1024)) + " MB.";
+      break;
+    }
+    if (rc == BZ_OK && inflated > static_cast<uint64_t>(kInflateRatioFloor) &&
+        inflated > consumed * static_cast<uint64_t>(kMaxInflateRatio)) {
+      result.ok = false;
+      result.error = "Los datos descomprimidos (" + std::to_string(inflated / (1024 * 1024)) +
+                     " MB) ocupan más de " + std::to_string(kMaxInflateRatio) + " veces los " +
+                     std::to_string(consumed) + " bytes comprimidos.";
+      break;
+    }
     if (rc != BZ_OK) {
       result.ok = false;
       result.error = BzErrorText(rc);
@@ -286,6 +302,8 @@ Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
       break;
     }
   }
+  // Nothing beyond the ceiling is kept: the loader parses what lies within it.
+  produced = std::min<uint64_t>(produced, startSize + static_cast<uint64_t>(kMaxInflatedBytes));
   out.resize(produced);
   BZ2_bzDecompressEnd(&bz);
   if (result.ok && limit >= 0 && static_cast<int64_t>(produced - startSize) < limit) {

@@ -59,8 +59,19 @@ void WriteBool(TStream& s, bool value);
 // True only for the exact line "S".
 bool ReadBool(TStream& s);
 
+// Ceilings on what one compressed body may inflate to, checked while inflating. A real
+// document holds at most some tens of MB of text; a body of a few KB that unpacks to
+// gigabytes is a trap, and stopping at the ceiling keeps what arrived up to it.
+inline constexpr int64_t kMaxInflatedBytes = 256LL * 1024 * 1024;
+// Text compresses some five to ten times and blank pictures a few hundred; beyond this
+// many output bytes, more than kMaxInflateRatio times the compressed bytes consumed is
+// refused.
+inline constexpr int64_t kInflateRatioFloor = 32LL * 1024 * 1024;
+inline constexpr int64_t kMaxInflateRatio = 1000;
+
 // Unwraps "ZIPPED", "#VXZ#" and "#VXZ2#" bodies in place, repeatedly; position left at 0.
-// Failures are reported through the message service, never raised.
+// Failures (damaged data, a body over the ceilings above) are reported through the message
+// service, never raised; the bytes inflated before the failure are kept.
 void DecompressStream(TStream& s);
 // Replaces the content by a single-level "#VXZ2#" body; position left at 0.
 void CompressStream(TStream& s);

@@ -22,6 +22,10 @@ bool StderrMessages::AskYesNo(const std::string& text, bool defaultAnswer) {
   std::fprintf(stderr, "%s [%s]\n", text.c_str(), defaultAnswer ? "Si" : "No");
   return defaultAnswer;
 }
+bool StderrMessages::AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
+  std::fprintf(stderr, "%s: %s [%s]\n", title.c_str(), text.c_str(), defaultAnswer ? "Si" : "No");
+  return defaultAnswer;
+}
 bool StderrMessages::AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) {
   Warning(title, text);
   return defaultAnswer;
@@ -36,6 +40,10 @@ void RecordingMessages::Warning(const std::string& title, const std::string& tex
 }
 bool RecordingMessages::AskYesNo(const std::string& text, bool defaultAnswer) {
   entries.push_back({MessageKind::YesNo, {}, text});
+  return NextAnswer(defaultAnswer);
+}
+bool RecordingMessages::AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
+  entries.push_back({MessageKind::YesNo, title, text});
   return NextAnswer(defaultAnswer);
 }
 bool RecordingMessages::AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) {

@@ -19,6 +19,10 @@ class MessageService {
   // Questions answer true for Yes / OK. Services without a person answer `defaultAnswer`.
   virtual bool AskYesNo(const std::string& text, bool defaultAnswer) = 0;
   virtual bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) = 0;
+  // A Yes/No question with a title of its own; services that show no titles ask it plainly.
+  virtual bool AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
+    return AskYesNo(text, defaultAnswer);
+  }
   virtual void Beep() {}
   // The hourglass cursor of a long operation, shown from BeginBusy to the matching EndBusy
   // (nested uses stack). Services without a screen show nothing.
@@ -47,6 +51,7 @@ class StderrMessages final : public MessageService {
   void Warning(const std::string& title, const std::string& text) override;
   bool AskYesNo(const std::string& text, bool defaultAnswer) override;
   bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) override;
+  bool AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) override;
 };
 
 // Records messages for tests and for `vxg info`, answering questions from a queue.
@@ -61,6 +66,7 @@ class RecordingMessages final : public MessageService {
   void Warning(const std::string& title, const std::string& text) override;
   bool AskYesNo(const std::string& text, bool defaultAnswer) override;
   bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) override;
+  bool AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) override;
   void Beep() override { ++beeps; }
 
   // Texts only, in order.

@@ -36,6 +36,7 @@
 #include "viewer/Launcher.h"
 #include "viewer/Maker.h"
 #include "viewer/PrintDialog.h"
+#include "viewer/SignatureButtons.h"
 #include "viewer/ViewNavigator.h"
 
 namespace pel {
@@ -114,6 +115,8 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
     ownLauncher_ = std::make_unique<ProcessLauncher>();
     launcher_ = ownLauncher_.get();
   }
+  ownDialogs_ = std::make_unique<QtCertificateDialogs>(this);
+  dialogs_ = ownDialogs_.get();
   // FormCreate
   BuildComponents();
   setWindowTitle(InitialCaption());
@@ -158,12 +161,14 @@ void TFPelmora::BuildComponents() {
   connect(acLejos_, &QAction::triggered, this, [this] { AcLejosExecute(); });
   connect(acImprime_, &QAction::triggered, this, [this] { AcImprimeExecute(); });
 
-  // The signature buttons' menu; the certificate actions arrive with signed documents.
+  // The signature buttons' menu.
   popupFirma_ = new QMenu(this);
   acExpFirma_ = popupFirma_->addAction(Icon(ViewerIcon::ExportCertificate),
                                        QStringLiteral("Exporta a fichero el certificado de firma digital"));
   firmaCheck_ = popupFirma_->addAction(Icon(ViewerIcon::ValidateCertificate),
                                        QStringLiteral("Valida el certificado de firma utilizado"));
+  connect(acExpFirma_, &QAction::triggered, this, [this] { AcExpFirmaClick(); });
+  connect(firmaCheck_, &QAction::triggered, this, [this] { FirmaCheckClick(); });
 
   // Toolbar.
   panelBotones_ = new QFrame(this);
@@ -262,8 +267,13 @@ void TFPelmora::PlaceOverlayControls() {
   for (QWidget* w : {static_cast<QWidget*>(btnPagMenos_), static_cast<QWidget*>(btnPagMas_),
                      static_cast<QWidget*>(btnTarvex_), static_cast<QWidget*>(lbwww_)})
     w->raise();
-  const int n = static_cast<int>(signatureButtons_.size());
-  for (int b = 0; b < n; ++b) signatureButtons_[b]->move(area.left() + 5, area.bottom() + 1 - 27 * (n - b));
+  // Stacked upwards from the bottom by certificate number: certificates that are not a
+  // signer's keep their place empty.
+  for (QToolButton* b : signatureButtons_) {
+    const int tag = b->property("tag").toInt();
+    b->move(area.left() + 5, area.bottom() + 1 - 27 * (certificateCount_ - tag + 1));
+    b->raise();
+  }
 }
 
 // ---- activation, resize, view ------------------------------------------------------
@@ -387,13 +397,6 @@ bool TFPelmora::Reload() {
 
 void TFPelmora::BtnPagMasClick() { GoToPage(document_->CurrentSheetNumber + 1); }
 void TFPelmora::BtnPagMenosClick() { GoToPage(document_->CurrentSheetNumber - 1); }
-
-void TFPelmora::BuildSignatureButtons() {
-  for (QToolButton* b : signatureButtons_) delete b;
-  signatureButtons_.clear();
-  // One button per signer of a signed document is added here by the signing support.
-  PlaceOverlayControls();
-}
 
 // ---- actions ------------------------------------------------------------------------
 

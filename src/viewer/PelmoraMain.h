@@ -19,7 +19,9 @@ class QToolButton;
 
 namespace pel {
 
+class CertificateFileDialogs;
 class InstanceLauncher;
+class QtCertificateDialogs;
 class ProgramContext;
 class TImageTarget;
 class TGLaser;
@@ -100,6 +102,20 @@ class TFPelmora : public QWidget {
   QAction* AcLejos() const { return acLejos_; }
   QAction* AcImprime() const { return acImprime_; }
   QTimer* Timer() const { return timer_; }
+  // The signature buttons of the current document, in certificate order; each one's
+  // "tag" property is its certificate's 1-based place in the document's store.
+  const std::vector<QToolButton*>& SignatureButtons() const { return signatureButtons_; }
+  QMenu* PopupFirma() const { return popupFirma_; }
+  QAction* AcExpFirma() const { return acExpFirma_; }
+  QAction* FirmaCheck() const { return firmaCheck_; }
+  // The certificate (1-based) the signature menu acts on; 0 for none.
+  int PopupFirmaTag() const { return popupTag_; }
+  // Points the signature menu at the signature button under `globalPos` (none when there
+  // is none), as the menu does when it opens.
+  void PopupFirmaPopup(QPoint globalPos);
+  // The file dialogs of the certificate commands (not owned); null restores the window's
+  // own Qt dialogs.
+  void SetCertificateDialogs(CertificateFileDialogs* dialogs);
   TViewNavigator& Navigator() { return *navigator_; }
   bool FirstActivationPending() const { return firstActivation_; }
   // Runs once at the window's first activation, after the command line's files are open
@@ -144,6 +160,10 @@ class TFPelmora : public QWidget {
   void BtnTarvexClick();
   void LbwwwClick();
   void BuildSignatureButtons();
+  void AcExpFirmaClick();
+  void FirmaCheckClick();
+  // The certificate of the menu's tag; null when the tag names none.
+  const std::string* PopupCertificate() const;
   void StartInstance(const QString& fileName);
   void ResetView();
 
@@ -161,6 +181,10 @@ class TFPelmora : public QWidget {
   QPointF lastMouse_;  // image pixels
   int wheelRemainder_ = 0;
   std::vector<QToolButton*> signatureButtons_;
+  int certificateCount_ = 0;  // the store's size when the buttons were built
+  int popupTag_ = 0;
+  std::unique_ptr<QtCertificateDialogs> ownDialogs_;
+  CertificateFileDialogs* dialogs_ = nullptr;
   std::function<void(TFPelmora&)> firstActivationAction_;
 
   QFrame* panelBotones_ = nullptr;

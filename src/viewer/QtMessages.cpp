@@ -30,6 +30,13 @@ bool QtMessageService::AskYesNo(const std::string& text, bool defaultAnswer) {
   return answer == QMessageBox::Yes;
 }
 
+bool QtMessageService::AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
+  const auto answer = QMessageBox::question(parent_, title.empty() ? ApplicationTitle() : Text(title), Text(text),
+                                            QMessageBox::Yes | QMessageBox::No,
+                                            defaultAnswer ? QMessageBox::Yes : QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
 bool QtMessageService::AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) {
   Beep();
   QMessageBox box(QMessageBox::Warning, title.empty() ? ApplicationTitle() : Text(title), Text(text),

@@ -20,6 +20,7 @@ class QtMessageService final : public MessageService {
   void Warning(const std::string& title, const std::string& text) override;
   bool AskYesNo(const std::string& text, bool defaultAnswer) override;
   bool AskOkCancel(const std::string& title, const std::string& text, bool defaultAnswer) override;
+  bool AskTitledYesNo(const std::string& title, const std::string& text, bool defaultAnswer) override;
   void Beep() override;
   void BeginBusy() override;
   void EndBusy() override;

@@ -298,3 +298,45 @@ TEST(VXStreamsDigest, Sha1InBase64) {
 
 }  // namespace
 }  // namespace pel
+
+namespace pel {
+namespace {
+
+// Bodies that inflate out of all proportion stop at the ceiling while inflating, keep what
+// arrived up to it, and the legacy forms stop the same way.
+TEST(VXStreamsLimits, InflatingStopsAtTheRatioCeiling) {
+  // A header, then blanks: runs compress fastest, as in the trap files.
+  std::string doc = "[HEADER]\r\n";
+  doc.resize(static_cast<size_t>(kInflateRatioFloor) + (8 << 20), ' ');
+  const std::string packed = Bzip2(doc);
+  ASSERT_LT(packed.size() * kMaxInflateRatio, static_cast<size_t>(kInflateRatioFloor));
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string prefix;
+  } cases[] = {
+      {"vxz2", "#VXZ2#\r\n" + std::to_string(doc.size()) + "\r\n" + packed,
+       kVxz2Failure + "Los datos descomprimidos (32 MB) ocupan más de 1000 veces los "},
+      {"legacy", "#VXZ#\r\n" + packed, kLegacyFailure},
+  };
+  for (const auto& c : cases) {
+    Recorder().Clear();
+    TStream s(c.bytes);
+    DecompressStream(s);
+    ASSERT_EQ(Recorder().Texts().size(), 1u) << c.name;
+    EXPECT_EQ(Recorder().Texts()[0].rfind(c.prefix, 0), 0u) << Recorder().Texts()[0];
+    EXPECT_GT(s.Size(), kInflateRatioFloor) << c.name;
+    EXPECT_LT(s.Size(), kInflateRatioFloor + (1 << 20)) << c.name;
+    EXPECT_EQ(s.Bytes(), doc.substr(0, s.Bytes().size())) << c.name;
+  }
+  // Below the floor any ratio is fine: small blank documents are legitimate.
+  Recorder().Clear();
+  const std::string small = doc.substr(0, 1 << 20);
+  TStream s(Vxz2(small, std::to_string(small.size())));
+  DecompressStream(s);
+  EXPECT_TRUE(Recorder().entries.empty());
+  EXPECT_EQ(s.Bytes(), small);
+}
+
+}  // namespace
+}  // namespace pel

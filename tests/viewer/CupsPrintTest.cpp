@@ -9,111 +9,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
-
+#include "viewer/PrivateCups.h"
 #include "viewer/ViewerTestSupport.h"
 
 namespace pel {
 namespace {
 
-const char kCupsd[] = "/usr/sbin/cupsd";
-const char kLpadmin[] = "/usr/sbin/lpadmin";
-const char kCupsdisable[] = "/usr/sbin/cupsdisable";
-
-bool WriteText(const QString& path, const QString& text) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(text.toUtf8());
-  return true;
-}
-
-class PrivateCups {
- public:
-  PrivateCups() {
-    dir_.setAutoRemove(true);
-    root_ = dir_.path();
-    QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    for (const char* sub : {"spool", "cache", "state", "log", "tmp", "runtime"}) QDir(root_).mkpath(sub);
-    QFile::setPermissions(Path("tmp"), QFile::Permissions(0x7777));
-    QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  ~PrivateCups() {
-    if (cupsd_.state() != QProcess::NotRunning) {
-      cupsd_.terminate();
-      if (!cupsd_.waitForFinished(5000)) {
-        cupsd_.kill();
-        cupsd_.waitForFinished(5000);
-      }
-    }
-  }
-
-  QString Path(const QString& name) const { return root_ + QLatin1Char('/') + name; }
-  QString Socket() const { return Path(QStringLiteral("cups.sock")); }
-
-  // Starts the scheduler and one default queue; the failure reason, empty on success.
-  QString Start() {
-    const QString conf = QStringLiteral(
-        "Listen %1\nLogLevel warn\nDirtyCleanInterval 0\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                             .arg(Socket());
-    const QString files = QStringLiteral(
-        "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
-        "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\nFileDevice Yes\n")
-                              .arg(root_);
-    if (!WriteText(Path("cupsd.conf"), conf) || !WriteText(Path("cups-files.conf"), files))
-      return QStringLiteral("cannot write the configuration");
-    cupsd_.setWorkingDirectory(root_);
-    cupsd_.setProcessChannelMode(QProcess::MergedChannels);
-    cupsd_.start(QString::fromLatin1(kCupsd), {QStringLiteral("-f"), QStringLiteral("-c"), Path("cupsd.conf"),
-                                               QStringLiteral("-s"), Path("cups-files.conf")});
-    if (!cupsd_.waitForStarted(10000)) return QStringLiteral("cupsd did not start");
-    for (int i = 0; i < 100 && !QFileInfo::exists(Socket()); ++i) QTest::qWait(100);
-    if (!QFileInfo::exists(Socket())) return QStringLiteral("cupsd opened no socket: ") + cupsd_.readAll();
-    // The queue accepts jobs but does not print them, so every job stays in the spool
-    // with its attributes and its document for the test to read.
-    if (!Run(kLpadmin, {QStringLiteral("-p"), QStringLiteral("pelmora-test"), QStringLiteral("-E"),
-                        QStringLiteral("-v"), QStringLiteral("file:///dev/null")}) ||
-        !Run(kLpadmin, {QStringLiteral("-d"), QStringLiteral("pelmora-test")}) ||
-        !Run(kCupsdisable, {QStringLiteral("pelmora-test")}))
-      return QStringLiteral("setting up the queue failed");
-    return {};
-  }
-
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CUPS_SERVER"), Socket());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("PRINTER"));
-    env.remove(QStringLiteral("LPDEST"));
-    return env;
-  }
-
- private:
-  bool Run(const char* program, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(Environment());
-    p.start(QString::fromLatin1(program), args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  }
-
-  QTemporaryDir dir_;
-  QString root_;
-  QProcess cupsd_;
-};
+using test::PrivateCups;
 
 TEST(CupsPrintTest, SilentPrintingSendsEachFileAsItsOwnJob) {
-  if (!QFileInfo::exists(kCupsd) || !QFileInfo::exists(kLpadmin) || !QFileInfo::exists(kCupsdisable)) GTEST_SKIP() << "CUPS (cups-daemon) is not installed";
-  if (geteuid() != 0) GTEST_SKIP() << "a private CUPS scheduler needs root to run its backends";
+  if (const QString why = PrivateCups::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
 
   PrivateCups cups;
   const QString problem = cups.Start();
   ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("pelmora-test"), true));
 
   QTemporaryDir docs;
   const QString a = test::WriteDocument(docs.filePath(QStringLiteral("a.vxg")), 2);

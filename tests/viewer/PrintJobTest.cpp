@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
@@ -20,6 +21,7 @@
 #include "viewer/PrintDialog.h"
 #include "print/PrintJob.h"
 #include "viewer/ViewerApp.h"
+#include "viewer/PrivateCups.h"
 #include "viewer/ViewerTestSupport.h"
 
 namespace pel {
@@ -153,23 +155,47 @@ TEST_F(PrintJobTest, TheJobIsTitledWithTheFullPathOfTheDocument) {
       << out.toStdString();
 }
 
+// A machine without printers: this process's print system points at a socket where no
+// scheduler listens, whatever queues the machine has.
 TEST_F(PrintJobTest, NoPrinterIsReportedNotSilentlyDropped) {
+  test::ScopedCupsServer none(Path("no-scheduler.sock"));
   auto doc = test::MakeDocument(1);
   QPrinter fileless(QPrinter::HighResolution);
   fileless.setOutputFormat(QPrinter::PdfFormat);
   fileless.setOutputFileName(QString());
+  ASSERT_EQ(fileless.outputFormat(), QPrinter::PdfFormat);
   EXPECT_FALSE(PrintAllSheets(*doc, fileless));
   ASSERT_EQ(Recorder().entries.size(), 1u);
   EXPECT_EQ(Recorder().entries[0].text, "Problemas con la impresora seleccionada\n\nNo hay ninguna impresora instalada.");
   EXPECT_EQ(doc->CurrentSheetNumber, 1);
 }
 
+// A queue chosen while it existed and removed before the job: a private scheduler of the
+// test's own, with one other queue left so that the system is not empty.
 TEST_F(PrintJobTest, AnUnknownQueueIsReported) {
+  if (const QString why = test::PrivateCups::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  test::PrivateCups cups;
+  const QString problem = cups.Start();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("otra-cola"), true));
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("cola-retirada"), false));
+  test::ScopedCupsServer scheduler(cups.Socket());
+
+  auto doc = test::MakeDocument(1);
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::NativeFormat);
-  printer.setPrinterName(QStringLiteral("cola-que-no-existe"));
-  if (printer.outputFormat() != QPrinter::NativeFormat) GTEST_SKIP() << "no native print support here";
+  printer.setPrinterName(QStringLiteral("cola-retirada"));
+  ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+  ASSERT_EQ(printer.printerName(), QStringLiteral("cola-retirada"));
+  ASSERT_TRUE(cups.RemoveQueue(QStringLiteral("cola-retirada")));
+
   EXPECT_THROW(CheckPrinter(printer), EVXException);
+  EXPECT_FALSE(PrintAllSheets(*doc, printer));
+  ASSERT_EQ(Recorder().entries.size(), 1u);
+  EXPECT_EQ(Recorder().entries[0].text,
+            "Problemas con la impresora seleccionada\n\nLa impresora \"cola-retirada\" no está disponible.");
+  // Nothing reached the scheduler.
+  EXPECT_FALSE(QFileInfo::exists(cups.Path(QStringLiteral("spool/c00001"))));
 }
 
 TEST(PrintDialogRangeTest, ChoicesMapToSheets) {

@@ -1,0 +1,10 @@
+// The .xls workbook reader on a byte buffer.
+#include "FuzzSupport.h"
+#include "WorkbookRound.h"
+#include "scripting/Spreadsheet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pel::fuzz::Init(false);
+  pel::fuzz::ReadWorkbook(&pel::OpenXls, pel::fuzz::Bytes(data, size));
+  return 0;
+}

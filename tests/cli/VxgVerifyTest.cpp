@@ -1,0 +1,180 @@
+// `vxg verify` run as a process on signed documents made here with OpenSSL, and the
+// certificates of `vxg info`.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <string>
+
+#include "common/SigningFixtures.h"
+#include "common/TestSupport.h"
+
+namespace pel {
+namespace {
+
+using test::TestIdentity;
+
+struct VxgRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+VxgRun Vxg(const QStringList& args) {
+  QProcess p;
+  // Local times and date formats of the descriptions are pinned.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TZ", "UTC0");
+  env.insert("LC_ALL", "C");
+  env.insert("LANG", "C");
+  p.setProcessEnvironment(env);
+  p.start(QString(PELMORA_BIN_DIR) + "/vxg", args);
+  VxgRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class VxgVerifyTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new TestIdentity(test::MakeRoot({"AC RAIZ DE PRUEBAS", "LABORATORIO DE PRUEBAS"}));
+    other_ = new TestIdentity(test::MakeRoot({"OTRA RAIZ", "OTRA ENTIDAD"}));
+    one_ = new TestIdentity(test::MakeCertificate({"NOMBRE APELLIDOS NOMBRE - NIF 00000000T -", "", "0A1B"}, *root_));
+    two_ = new TestIdentity(test::MakeCertificate({"FIRMANTE DOS", "", "0C"}, *root_));
+    auth_ = new TestIdentity(test::MakeCertificate({"FIRMANTE DOS (AUTENTICACIÓN)", "", "0D"}, *root_));
+    stranger_ = new TestIdentity(test::MakeCertificate({"FIRMANTE AJENO", "", "0E"}, *other_));
+  }
+  static void TearDownTestSuite() {
+    for (TestIdentity* id : {root_, other_, one_, two_, auth_, stranger_}) delete id;
+  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Write(const char* name, const std::string& bytes) {
+    const QString path = dir_.filePath(name);
+    test::WriteFileBytes(path.toStdString(), bytes);
+    return path;
+  }
+  // Signed by one and two, carrying an authentication certificate as well (a root carried
+  // in the message would count as a signer: only the FNMT's are told apart, by name).
+  QString SignedFile() {
+    return Write("firmado.vxgs",
+                 test::SignContent(test::SignatureFieldsDocument(),
+                                   {{one_, {"1:NOMBRE APELLIDOS NOMBRE - NIF 00000000T"}}, {two_, {"2:FIRMANTE DOS"}}},
+                                   {auth_}));
+  }
+
+  static TestIdentity *root_, *other_, *one_, *two_, *auth_, *stranger_;
+  QTemporaryDir dir_;
+};
+TestIdentity *VxgVerifyTest::root_, *VxgVerifyTest::other_, *VxgVerifyTest::one_, *VxgVerifyTest::two_,
+    *VxgVerifyTest::auth_, *VxgVerifyTest::stranger_;
+
+TEST_F(VxgVerifyTest, DescribesEverySignerCertificate) {
+  const VxgRun r = Vxg({"verify", SignedFile()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Count(r.out, "Documento firmado digitalmente mediante el siguiente \"Certificado de Firma Digital\":\n\n"),
+            2u);
+  EXPECT_NE(r.out.find(" - Emitido por: \"LABORATORIO DE PRUEBAS - AC RAIZ DE PRUEBAS\".\n"
+                       " - A nombre de: \"APELLIDOS NOMBRE - NIF 00000000T\".\n"
+                       " - Con número de serie: \"0A1B\".\n - Válido desde: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" - A nombre de: \"FIRMANTE DOS\".\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("AUTENTICACI"), std::string::npos);  // no signer, not described
+  EXPECT_NE(r.out.find("03:04:05"), std::string::npos) << r.out;
+  EXPECT_LT(r.out.find("APELLIDOS NOMBRE"), r.out.find("FIRMANTE DOS"));
+}
+
+TEST_F(VxgVerifyTest, UnsignedOrTamperedDocumentsAreNotSigned) {
+  const std::string signed_ = test::SignContent(test::SignatureFieldsDocument(), {{one_, {}}});
+  for (const QString& file : {Write("plano.vxg", test::SignatureFieldsDocument()),
+                              Write("alterado.vxgs", test::Tamper(signed_, "[TAM]"))}) {
+    SCOPED_TRACE(file.toStdString());
+    const VxgRun r = Vxg({"verify", file});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "El documento no está firmado digitalmente.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Vxg({"verify", dir_.filePath("no-existe.vxgs")}).exitCode, 2);
+  EXPECT_EQ(Vxg({"verify"}).exitCode, 64);
+}
+
+TEST_F(VxgVerifyTest, RootValidationOutcomesAndExitCodes) {
+  const QString file = SignedFile();
+  const VxgRun good = Vxg({"verify", file, "--root", Write("raiz.cer", root_->Der())});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(Count(good.out, "Validación CORRECTA\n\nEl certificado digital a nombre de \""), 2u) << good.out;
+  EXPECT_EQ(Vxg({"verify", file, "--root", Write("raiz.pem", root_->Pem())}).exitCode, 0);
+
+  const VxgRun bad = Vxg({"verify", file, "--root", Write("otra.cer", other_->Der())});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(Count(bad.out, "VERIFICACION NEGATIVA: ¡¡ Validación INCORRECTA !!"), 2u) << bad.out;
+
+  // One signer from another issuer is enough to fail.
+  const QString mixed = Write("mezcla.vxgs", test::SignContent(test::SignatureFieldsDocument(), {{one_, {}}, {stranger_, {}}}));
+  const VxgRun some = Vxg({"verify", mixed, "--root", dir_.filePath("raiz.cer")});
+  EXPECT_EQ(some.exitCode, 1);
+  EXPECT_EQ(Count(some.out, "Validación CORRECTA"), 1u);
+  EXPECT_NE(some.out.find("NO FUE realmente emitido"), std::string::npos);
+
+  for (const QString& root : {Write("texto.cer", "no es un certificado\n"), dir_.filePath("no-existe.cer")}) {
+    SCOPED_TRACE(root.toStdString());
+    const VxgRun err = Vxg({"verify", file, "--root", root});
+    EXPECT_EQ(err.exitCode, 2);
+    EXPECT_EQ(err.err.rfind("ERROR EN EL CERTIFICADO RAIZ: El fichero proporcionado como certificado raiz NO es válido", 0), 0u)
+        << err.err;
+    EXPECT_EQ(err.out, "");
+  }
+}
+
+TEST_F(VxgVerifyTest, ExportWritesTheCarriedDerBytes) {
+  const QString file = SignedFile();
+  const QString out = dir_.filePath("exportado.cer");
+  const VxgRun r = Vxg({"verify", file, "--export", "3", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(test::ReadFileBytes(out.toStdString()), auth_->Der());  // store order, signers or not
+  EXPECT_EQ(r.out, "Certificado grabado con éxito.\n");
+  for (const char* n : {"0", "5", "x"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Vxg({"verify", file, "--export", n, out}).exitCode, 2);
+  }
+  EXPECT_EQ(Vxg({"verify", file, "--export", "1", dir_.filePath("no/existe.cer")}).exitCode, 2);
+  EXPECT_EQ(Vxg({"verify", file, "--export", "1"}).exitCode, 64);
+}
+
+TEST_F(VxgVerifyTest, InfoListsTheCertificatesAndTheFilledFields) {
+  QProcess p;
+  p.start(QString(PELMORA_BIN_DIR) + "/vxg", {"info", SignedFile()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0);
+  const QByteArray out = p.readAllStandardOutput();
+  const QJsonObject j = QJsonDocument::fromJson(out).object();
+  const QJsonArray certificates = j["certificates"].toArray();
+  ASSERT_EQ(certificates.size(), 3);
+  const QJsonObject first = certificates[0].toObject();
+  EXPECT_EQ(first["subject"].toString(), "NOMBRE APELLIDOS NOMBRE - NIF 00000000T -");
+  EXPECT_TRUE(first["signer"].toBool());
+  EXPECT_EQ(first["name"].toString(), "APELLIDOS NOMBRE - NIF 00000000T");
+  EXPECT_EQ(first["issuer"].toString(), "LABORATORIO DE PRUEBAS - AC RAIZ DE PRUEBAS");
+  EXPECT_EQ(first["serial"].toString(), "0A1B");
+  EXPECT_FALSE(certificates[2].toObject()["signer"].toBool());
+  EXPECT_EQ(certificates[2].toObject()["subject"].toString(), "FIRMANTE DOS (AUTENTICACIÓN)");
+  EXPECT_TRUE(out.contains("Documento electrónico firmado digitalmente por\\r\\nAPELLIDOS NOMBRE - NIF 00000000T"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("Documento electrónico firmado digitalmente por\\r\\nFIRMANTE DOS"));
+}
+
+}  // namespace
+}  // namespace pel

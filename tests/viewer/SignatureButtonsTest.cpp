@@ -1,0 +1,196 @@
+// The viewer's signature buttons on signed documents made here with OpenSSL, driven with
+// QTest on the offscreen platform; the certificate dialogs are answered by the test.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/SigningFixtures.h"
+#include "common/TestSupport.h"
+#include "document/GPagina.h"
+#include "signing/VXFirmas.h"
+#include "viewer/PelmoraMain.h"
+#include "viewer/SignatureButtons.h"
+#include "viewer/ViewerTestSupport.h"
+
+namespace pel {
+namespace {
+
+using test::Recorder;
+using test::TestIdentity;
+
+class ScriptedDialogs final : public CertificateFileDialogs {
+ public:
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+    return answer;
+  }
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&) override { return answer; }
+  std::optional<std::string> answer;
+};
+
+class SignatureButtonsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new TestIdentity(test::MakeRoot({"AC RAIZ DE PRUEBAS", "LABORATORIO DE PRUEBAS"}));
+    other_ = new TestIdentity(test::MakeRoot({"OTRA RAIZ", "OTRA ENTIDAD"}));
+    one_ = new TestIdentity(test::MakeCertificate({"NOMBRE APELLIDOS NOMBRE - NIF 00000000T -", "", "0A"}, *root_));
+    auth_ = new TestIdentity(test::MakeCertificate({"APELLIDOS NOMBRE (AUTENTICACIÓN)", "", "0B"}, *root_));
+    two_ = new TestIdentity(test::MakeCertificate({"FIRMANTE DOS", "", "0C"}, *root_));
+  }
+  static void TearDownTestSuite() {
+    for (TestIdentity* id : {root_, other_, one_, auth_, two_}) delete id;
+  }
+  void SetUp() override {
+    Recorder().Clear();
+    window_ = std::make_unique<TFPelmora>(QStringList{}, &launcher_);
+    window_->SetCertificateDialogs(&dialogs_);
+    window_->resize(800, 600);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    for (int i = 0; i < 50 && window_->FirstActivationPending(); ++i) QTest::qWait(10);
+    Recorder().Clear();
+  }
+  void TearDown() override {
+    window_.reset();
+    Recorder().Clear();
+  }
+  QString Write(const char* name, const std::string& bytes) {
+    const QString path = dir_.filePath(name);
+    test::WriteFileBytes(path.toStdString(), bytes);
+    return path;
+  }
+  // Certificates in the store: one (signer), auth (no signer), two (signer).
+  QString SignedFile() {
+    return Write("firmado.vxgs", test::SignContent(test::SignatureFieldsDocument(),
+                                                   {{one_, {"1:NOMBRE APELLIDOS NOMBRE - NIF 00000000T"}},
+                                                    {auth_, {}},
+                                                    {two_, {"2:FIRMANTE DOS"}}}));
+  }
+
+  static TestIdentity *root_, *other_, *one_, *auth_, *two_;
+  QTemporaryDir dir_;
+  test::FakeLauncher launcher_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<TFPelmora> window_;
+};
+TestIdentity *SignatureButtonsTest::root_, *SignatureButtonsTest::other_, *SignatureButtonsTest::one_,
+    *SignatureButtonsTest::auth_, *SignatureButtonsTest::two_;
+
+TEST(SignatureCaptionTest, SplitsNearTheMiddleAtABreakingCharacter) {
+  struct Case {
+    const char* name;
+    const char* caption;
+  } cases[] = {
+      {"APELLIDOS NOMBRE - NIF 00000000T", "APELLIDOS NOMBRE\n- NIF 00000000T"},
+      {"FIRMANTE DOS", "FIRMANTE\nDOS"},
+      {"  ANA  ", "AN\nA"},  // no break before two thirds: cut there
+      {"ABCDEFGHIJ,KLMNOPQRST", "ABCDEFGHIJ,\nKLMNOPQRST"},
+      {"ABCDEFGHIJKLMNOPQRST;UVWXYZ", "ABCDEFGHIJKLMNOPQR\nST;UVWXYZ"},  // 27 / 2 rounds to 14
+      {"", "\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SignatureCaption(QString::fromUtf8(c.name)), QString::fromUtf8(c.caption)) << c.name;
+  EXPECT_EQ(QtFileFilter(kExportFilter), "Certificados digitales (*.PFX *.pfx);;Certificados digitales (*.P12 *.p12)");
+}
+
+TEST_F(SignatureButtonsTest, OneButtonPerSignerStackedUpwardsInCertificateOrder) {
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  const auto& buttons = window_->SignatureButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0]->property("tag").toInt(), 1);
+  EXPECT_EQ(buttons[1]->property("tag").toInt(), 3);
+  EXPECT_EQ(buttons[0]->text(), "APELLIDOS NOMBRE\n- NIF 00000000T");
+  EXPECT_EQ(buttons[1]->text(), "FIRMANTE\nDOS");
+  EXPECT_EQ(buttons[0]->toolTip(), "Documento firmado por: \nNOMBRE APELLIDOS NOMBRE - NIF 00000000T -");
+  EXPECT_EQ(buttons[0]->size(), QSize(150, 25));
+  // 27 pixels per certificate from the bottom; the authentication certificate's place
+  // stays empty.
+  EXPECT_EQ(buttons[1]->y() - buttons[0]->y(), 2 * 27);
+  EXPECT_EQ(buttons[0]->x(), buttons[1]->x());
+  const QWidget* panel = buttons[0]->parentWidget();
+  EXPECT_EQ(panel->contentsRect().bottom() + 1 - buttons[1]->y(), 27);
+  for (QToolButton* b : buttons) EXPECT_TRUE(b->isVisible());
+
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  ASSERT_EQ(Recorder().entries.size(), 1u);
+  EXPECT_EQ(Recorder().entries[0].text, CertificateDescription(two_->Der(), true));
+
+  // Opening another file rebuilds them; an unsigned one has none.
+  ASSERT_TRUE(window_->OpenDocument(Write("plano.vxg", test::SignatureFieldsDocument())));
+  EXPECT_TRUE(window_->SignatureButtons().empty());
+  EXPECT_TRUE(window_->findChildren<QToolButton*>().size() > 0);
+  for (QToolButton* b : window_->findChildren<QToolButton*>()) EXPECT_FALSE(b->property("tag").isValid());
+}
+
+TEST_F(SignatureButtonsTest, ATamperedFileOpensWithoutButtons) {
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  ASSERT_EQ(window_->SignatureButtons().size(), 2u);
+  const std::string bytes = test::SignContent(test::SignatureFieldsDocument(), {{one_, {"1:X"}}});
+  ASSERT_TRUE(window_->OpenDocument(Write("alterado.vxgs", test::Tamper(bytes, "[TAM]"))));
+  EXPECT_TRUE(window_->SignatureButtons().empty());
+  EXPECT_TRUE(Recorder().entries.empty());
+}
+
+TEST_F(SignatureButtonsTest, TheMenuActsOnTheButtonUnderTheMouse) {
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  QToolButton* second = window_->SignatureButtons()[1];
+  window_->PopupFirmaPopup(second->mapToGlobal(second->rect().center()));
+  EXPECT_EQ(window_->PopupFirmaTag(), 3);
+  EXPECT_EQ(window_->PopupFirma()->property("tag").toInt(), 3);
+
+  // Export: Yes, then the file chosen receives the certificate's DER bytes.
+  dialogs_.answer = dir_.filePath("exportado.P12").toStdString();
+  Recorder().answers = {true};
+  window_->AcExpFirma()->trigger();
+  EXPECT_EQ(test::ReadFileBytes(*dialogs_.answer), two_->Der());
+  ASSERT_EQ(Recorder().entries.size(), 2u);
+  EXPECT_EQ(Recorder().entries[0].title, "Exportar certificado de firma");
+  EXPECT_EQ(Recorder().entries[1].text, "Certificado grabado con éxito.");
+
+  // Validation against the issuing root, then against another one, then a text file.
+  struct Case {
+    std::string file;
+    MessageKind kind;
+    std::string title;
+  } cases[] = {
+      {Write("raiz.cer", root_->Der()).toStdString(), MessageKind::Information, ""},
+      {Write("otra.cer", other_->Der()).toStdString(), MessageKind::Warning, "VERIFICACION NEGATIVA"},
+      {Write("texto.cer", "texto\n").toStdString(), MessageKind::Warning, "ERROR EN EL CERTIFICADO RAIZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Recorder().Clear();
+    Recorder().answers = {true};
+    dialogs_.answer = c.file;
+    window_->FirmaCheck()->trigger();
+    ASSERT_EQ(Recorder().entries.size(), 2u);
+    EXPECT_EQ(Recorder().entries[0].title, "Verificar autenticidad de la firma");
+    EXPECT_EQ(Recorder().entries[1].kind, c.kind);
+    EXPECT_EQ(Recorder().entries[1].title, c.title);
+    if (c.kind == MessageKind::Information)
+      EXPECT_NE(Recorder().entries[1].text.find("\"FIRMANTE DOS\" fue realmente emitido"), std::string::npos);
+  }
+
+  // Away from every button the menu acts on nothing.
+  window_->PopupFirmaPopup(window_->Imagen()->mapToGlobal(window_->Imagen()->rect().center()));
+  EXPECT_EQ(window_->PopupFirmaTag(), 0);
+  Recorder().Clear();
+  window_->AcExpFirma()->trigger();
+  window_->FirmaCheck()->trigger();
+  EXPECT_TRUE(Recorder().entries.empty());
+}
+
+TEST_F(SignatureButtonsTest, ARightClickOpensTheMenuForThatButton) {
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  QToolButton* first = window_->SignatureButtons()[0];
+  QContextMenuEvent event(QContextMenuEvent::Mouse, first->rect().center(), first->mapToGlobal(first->rect().center()));
+  QApplication::sendEvent(first, &event);
+  EXPECT_EQ(window_->PopupFirmaTag(), 1);
+  EXPECT_TRUE(window_->PopupFirma()->isVisible());
+  window_->PopupFirma()->close();
+}
+
+}  // namespace
+}  // namespace pel
