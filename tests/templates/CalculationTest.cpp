@@ -257,7 +257,7 @@ TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
     ASSERT_EQ(line.Points.size(), 2u) << sep;
     EXPECT_DOUBLE_EQ(line.Points[0].X, 3) << sep;
     EXPECT_DOUBLE_EQ(line.Points[1].X, 1.5) << sep;
-    EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.3) << sep;
+    EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.4) << sep;  // 0.35 to one digit: halves away from zero
 
     TGLinea unknown(0, 0, 1, 1);
     unknown.SetOwner(&owner);
