@@ -96,17 +96,32 @@ void WriteRawLines(TStream& s, std::string_view text) {
   }
 }
 
-// Control bytes other than blanks and line ends: text never holds many of them, binary
-// data always does. Judged on the first 64 KB.
+// What no text holds: a NUL byte, or many control bytes other than blanks and line ends.
+// A share needs some length to mean anything: one printer escape in a two-line note is
+// text. Judged on the first 64 KB.
 bool LooksBinary(std::string_view data) {
-  data = data.substr(0, 64 * 1024);
+  constexpr size_t kJudged = 64 * 1024;
+  constexpr size_t kMinLengthForShare = 64;
+  constexpr size_t kMaxControlPercent = 5;
+  data = data.substr(0, kJudged);
   size_t controls = 0;
   for (char c : data) {
     const auto b = static_cast<unsigned char>(c);
     if (b == 0) return true;
     if (b < 32 && b != '\t' && b != '\r' && b != '\n' && b != '\f') ++controls;
   }
-  return controls * 100 > data.size();
+  return data.size() >= kMinLengthForShare && controls * 100 > data.size() * kMaxControlPercent;
+}
+
+// Where a text ends: DOS and CP/M files close with a Ctrl-Z, padded with more of them or
+// NULs to the end of the last record. A Ctrl-Z with text after it is left alone (binary
+// formats such as PNG carry one in their signature).
+size_t TextEnd(std::string_view data) {
+  constexpr char kCtrlZ = 0x1A;
+  size_t end = data.size();
+  while (end > 0 && (data[end - 1] == kCtrlZ || data[end - 1] == '\0')) --end;
+  // Only a run that starts with a Ctrl-Z ends the text; trailing NULs alone stay (binary).
+  return end < data.size() && data[end] == kCtrlZ ? end : data.size();
 }
 
 }  // namespace
@@ -403,11 +418,14 @@ bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
     s.SetPosition(0);
   }
   s.SetPosition(0);
-  // Text that is no document is shown as text; binary data shown that way would be a page
-  // of noise, so it is refused and the document stays as it was.
-  if (PeekLine(s) != tags::Header && LooksBinary(s.Bytes())) {
-    ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
-    return false;
+  if (PeekLine(s) != tags::Header) {
+    if (const size_t end = TextEnd(s.Bytes()); end < s.Bytes().size()) s.Assign(s.Bytes().substr(0, end));
+    // Text that is no document is shown as text; binary data shown that way would be a
+    // page of noise, so it is refused and the document stays as it was.
+    if (LooksBinary(s.Bytes())) {
+      ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
+      return false;
+    }
   }
   s.SetPosition(0);
   Parse(s);
