@@ -554,11 +554,14 @@ bool TGPagina::AddFallbackMemo() {
   // A file that is no VXG document shows its text in a memo over the first sheet: a
   // fixed-pitch font, justified, shrunk until it fits a page with a 1 cm margin all round
   // (the text must not run to the edge of the paper, where printers cut it).
+  // Lines end at CR LF, LF or CR: a line read with an escaped line break holds CR LF.
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t lf = HeaderText.find('\n'); lf != std::string::npos; lf = HeaderText.find('\n', start)) {
-    lines.push_back(HeaderText.substr(start, lf - start));
-    start = lf + 1;
+  for (size_t i = HeaderText.find_first_of("\r\n"); i != std::string::npos;
+       i = HeaderText.find_first_of("\r\n", start)) {
+    lines.push_back(HeaderText.substr(start, i - start));
+    start = i + 1;
+    if (HeaderText[i] == '\r' && start < HeaderText.size() && HeaderText[start] == '\n') ++start;
   }
   lines.push_back(HeaderText.substr(start));
   auto memo = std::make_unique<TGMemo>(3, 1, 1, pageWidth_ - 2, pageHeight_ - 2, &lines);

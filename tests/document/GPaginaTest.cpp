@@ -283,6 +283,18 @@ TEST_F(Document, ShortTextFilesOpenAsTextAndBinaryDataIsRefused) {
   }
 }
 
+// A line read with an escaped line break holds CR LF; the memo splits it into paragraphs
+// rather than keep a CR that a save would write as a doubled line end.
+TEST_F(Document, PlainTextLinesEndAtCrLfLfOrCr) {
+  TGPagina doc;
+  LoadText(doc, "linea(-&intro&-)dos\r\ntres\rcuatro\nfin(-&intro&-)\r\n");
+  ASSERT_EQ(doc.Sheet(0)->ObjectCount(), 1);
+  auto* memo = dynamic_cast<TGMemo*>(doc.Sheet(0)->Object(0));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Paragraphs, (std::vector<std::string>{"linea", "dos", "tres", "cuatro", "fin", ""}));
+  EXPECT_EQ(Saved(doc).find("\r\r"), std::string::npos);
+}
+
 TEST_F(Document, SectionsAreOptionalAndDamagedSizesKeepTheDefault) {
   const struct {
     const char* name;
