@@ -430,13 +430,15 @@ std::string FormatDateTime(std::string_view fmt, double date) {
       continue;
     }
     const std::string rest = upper(fmt.substr(k, 5));
+    // The marker is written in the letters of the pattern itself, so its case is the
+    // pattern's: "AM/PM" gives "PM", "am/pm" "pm", "A/P" "P".
     if (uc == 'A' && (rest.rfind("AM/PM", 0) == 0)) {
-      out += h < 12 ? "am" : "pm";
+      out += fmt.substr(h < 12 ? k : k + 3, 2);
       k += 5;
       continue;
     }
     if (uc == 'A' && rest.rfind("A/P", 0) == 0) {
-      out += h < 12 ? "a" : "p";
+      out += fmt[h < 12 ? k : k + 2];
       k += 3;
       continue;
     }
