@@ -207,10 +207,12 @@ QJsonObject ObjectToJson(const TGObjeto& constObject) {
   json["layer"] = object.Layer;
   json["no_print"] = object.NoPrint;
   if (object.MarkCorners) json["mark_corners"] = true;
+  // The bounds before the points: asking for them brings a dirty object up to date, and a
+  // text computes its box corners (every point after its anchor) only then.
+  json["bounds"] = QJsonArray{object.MinX(), object.MinY(), object.MaxX(), object.MaxY()};
   QJsonArray points;
   for (const TGPoint& p : object.Points) points.append(QJsonArray{p.X, p.Y});
   json["points"] = points;
-  json["bounds"] = QJsonArray{object.MinX(), object.MinY(), object.MaxX(), object.MaxY()};
   json["pen"] = QJsonArray{object.Pen.Width, object.Pen.Color};
   json["fill"] = QJsonArray{object.Brush.Color, object.Brush.Style};
   if (object.HasExpressions()) {

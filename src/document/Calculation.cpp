@@ -1,6 +1,7 @@
 #include "document/Calculation.h"
 
 #include <exception>
+#include <optional>
 
 #include "document/GPagina.h"
 #include "objects/GObjeto.h"
@@ -41,6 +42,15 @@ class PassErrors {
   std::string first_;
 };
 
+// A number from an expression: nothing when it resolved to no text at all (a text block
+// that assigned nothing). Read as 0 such a result would make the object vanish: a pen of
+// width 0, black on black, a black fill; leaving the property as it was is what the
+// author of the expression can have meant.
+std::optional<int32_t> ResolvedNumber(const std::optional<std::string>& text) {
+  if (!text || TrimBlanks(*text).empty()) return std::nullopt;
+  return RoundHalfEven32(ParseNumber(*text));
+}
+
 // Applies the resolved expressions of one object, in the order points, width, colour, fill.
 void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables,
                    const ScriptSettings& settings) {
@@ -53,17 +63,17 @@ void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables,
     object.SetPointsFromText(*text, kKeepExpression);
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.WidthExpr, calculatorVariables, own, settings)) {
-    object.SetPenWidth(RoundHalfEven32(ParseNumber(*text)));
+  if (const auto width = ResolvedNumber(ResolveExpression(object.WidthExpr, calculatorVariables, own, settings))) {
+    object.SetPenWidth(*width);
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.ColorExpr, calculatorVariables, own, settings)) {
-    object.SetColor(RoundHalfEven32(ParseNumber(*text)));
+  if (const auto color = ResolvedNumber(ResolveExpression(object.ColorExpr, calculatorVariables, own, settings))) {
+    object.SetColor(*color);
     object.SetDirty(true);
   }
-  if (const auto text = ResolveExpression(object.FillExpr, calculatorVariables, own, settings)) {
+  if (const auto fill = ResolvedNumber(ResolveExpression(object.FillExpr, calculatorVariables, own, settings))) {
     object.SetFilled(true);
-    object.SetFillColor(RoundHalfEven32(ParseNumber(*text)));
+    object.SetFillColor(*fill);
     object.SetDirty(true);
   }
 }

@@ -97,17 +97,32 @@ void WriteRawLines(TStream& s, std::string_view text) {
   }
 }
 
-// Control bytes other than blanks and line ends: text never holds many of them, binary
-// data always does. Judged on the first 64 KB.
+// What no text holds: a NUL byte, or many control bytes other than blanks and line ends.
+// A share needs some length to mean anything: one printer escape in a two-line note is
+// text. Judged on the first 64 KB.
 bool LooksBinary(std::string_view data) {
-  data = data.substr(0, 64 * 1024);
+  constexpr size_t kJudged = 64 * 1024;
+  constexpr size_t kMinLengthForShare = 64;
+  constexpr size_t kMaxControlPercent = 5;
+  data = data.substr(0, kJudged);
   size_t controls = 0;
   for (char c : data) {
     const auto b = static_cast<unsigned char>(c);
     if (b == 0) return true;
     if (b < 32 && b != '\t' && b != '\r' && b != '\n' && b != '\f') ++controls;
   }
-  return controls * 100 > data.size();
+  return data.size() >= kMinLengthForShare && controls * 100 > data.size() * kMaxControlPercent;
+}
+
+// Where a text ends: DOS and CP/M files close with a Ctrl-Z, padded with more of them or
+// NULs to the end of the last record. A Ctrl-Z with text after it is left alone (binary
+// formats such as PNG carry one in their signature).
+size_t TextEnd(std::string_view data) {
+  constexpr char kCtrlZ = 0x1A;
+  size_t end = data.size();
+  while (end > 0 && (data[end - 1] == kCtrlZ || data[end - 1] == '\0')) --end;
+  // Only a run that starts with a Ctrl-Z ends the text; trailing NULs alone stay (binary).
+  return end < data.size() && data[end] == kCtrlZ ? end : data.size();
 }
 
 }  // namespace
@@ -397,12 +412,17 @@ bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
   // kMaxSignedLayers); what each message carried is kept aside until the document has
   // loaded.
   std::vector<SignedLayer> layers = UnwrapSignedLayers(s);
-  // Text that is no document is shown as text; binary data shown that way would be a page
-  // of noise, so it is refused and the document stays as it was. A signed container that
-  // does not verify is the exception: it is read as it stands, unsigned.
-  if (PeekLine(s) != tags::Header && LooksBinary(s.Bytes()) && !LooksLikeSignedData(s.Bytes())) {
-    ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
-    return false;
+  s.SetPosition(0);
+  // A signed container that does not verify is read as it stands, unsigned; anything else
+  // that is no document is shown as text.
+  if (PeekLine(s) != tags::Header && !LooksLikeSignedData(s.Bytes())) {
+    if (const size_t end = TextEnd(s.Bytes()); end < s.Bytes().size()) s.Assign(s.Bytes().substr(0, end));
+    // Binary data shown as text would be a page of noise, so it is refused and the
+    // document stays as it was.
+    if (LooksBinary(s.Bytes())) {
+      ShowMessage("Los datos leídos no son un documento VXG ni un texto.");
+      return false;
+    }
   }
   s.SetPosition(0);
   Parse(s);
@@ -531,11 +551,14 @@ bool TGPagina::AddFallbackMemo() {
   // A file that is no VXG document shows its text in a memo over the first sheet: a
   // fixed-pitch font, justified, shrunk until it fits a page with a 1 cm margin all round
   // (the text must not run to the edge of the paper, where printers cut it).
+  // Lines end at CR LF, LF or CR: a line read with an escaped line break holds CR LF.
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t lf = HeaderText.find('\n'); lf != std::string::npos; lf = HeaderText.find('\n', start)) {
-    lines.push_back(HeaderText.substr(start, lf - start));
-    start = lf + 1;
+  for (size_t i = HeaderText.find_first_of("\r\n"); i != std::string::npos;
+       i = HeaderText.find_first_of("\r\n", start)) {
+    lines.push_back(HeaderText.substr(start, i - start));
+    start = i + 1;
+    if (HeaderText[i] == '\r' && start < HeaderText.size() && HeaderText[start] == '\n') ++start;
   }
   lines.push_back(HeaderText.substr(start));
   auto memo = std::make_unique<TGMemo>(3, 1, 1, pageWidth_ - 2, pageHeight_ - 2, &lines);

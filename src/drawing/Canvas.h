@@ -49,15 +49,21 @@ class TCanvas {
   void SetBrushStyle(int style) { brushStyle_ = style; }
   void SetFontColor(int color) { fontColor_ = color; }
   void SetFontName(const std::string& name) { fontName_ = name; }
-  // Also forgets the exact size (see SetFontExactSize).
+  // Also has text drawn as measured again (see SetFontDrawing).
   void SetFontSize(int points) {
     fontSize_ = points;
-    fontExactSize_ = 0;
+    drawPoints_ = 0;
+    drawScale_ = 1;
   }
-  // The unrounded size text is drawn at (points, 0: FontSize). Measurement always uses
-  // FontSize; drawing at the exact size keeps small screen text from outgrowing the
-  // widths it was measured and placed with.
-  void SetFontExactSize(double points) { fontExactSize_ = points; }
+  // Text is drawn in the font of `points` scaled by `scale` (points 0: FontSize), while
+  // measurement keeps using FontSize. Small screen text is measured in an enlarged font
+  // and scaled back; drawing that same font scaled the same way gives every glyph the
+  // width and place the measurement gave it, where a device font of whole pixels per em
+  // would grow wider or narrower than the words were laid out with.
+  void SetFontDrawing(int points, double scale) {
+    drawPoints_ = points;
+    drawScale_ = scale > 0 ? scale : 1;
+  }
   void SetFontStyle(TFontStyles style) { fontStyle_ = style; }
   void SetFontEscapement(int tenths) { fontEscapement_ = tenths; }
 
@@ -69,7 +75,8 @@ class TCanvas {
   int FontColor() const { return fontColor_; }
   const std::string& FontName() const { return fontName_; }
   int FontSize() const { return fontSize_; }
-  double FontExactSize() const { return fontExactSize_; }
+  int FontDrawPoints() const { return drawPoints_ > 0 ? drawPoints_ : fontSize_; }
+  double FontDrawScale() const { return drawScale_; }
   TFontStyles FontStyle() const { return fontStyle_; }
   int FontEscapement() const { return fontEscapement_; }
 
@@ -106,7 +113,8 @@ class TCanvas {
   int fontColor_ = 0;
   std::string fontName_ = "Arial";
   int fontSize_ = 8;
-  double fontExactSize_ = 0;
+  int drawPoints_ = 0;
+  double drawScale_ = 1;
   TFontStyles fontStyle_;
   int fontEscapement_ = 0;
 };

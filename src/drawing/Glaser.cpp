@@ -233,7 +233,6 @@ void TGLaser::SetFont(const TFont& font) {
     if (!std::isfinite(static_cast<double>(points)) || std::fabs(points) > kMaxFontPoints)
       throw EVXException("font size out of range");
     c.SetFontSize(Rnd(points));
-    c.SetFontExactSize(static_cast<double>(points));
     c.SetFontStyle(font.Style);
   } catch (const std::exception&) {
     // The warning box carries its own beep.
@@ -288,6 +287,10 @@ void TGLaser::DrawPicture(const TPicture& picture, double x1, double y1, double 
 }
 
 int TGLaser::TextWidthPx(TFont& font, const std::string& text, bool keepFont) {
+  return measureWidth(font, text, keepFont, nullptr);
+}
+
+int TGLaser::measureWidth(TFont& font, const std::string& text, bool keepFont, MeasuringFont* used) {
   TCanvas& c = *canvasOrNull();
   const double z0 = Zoom;
   TFont saved;
@@ -302,6 +305,7 @@ int TGLaser::TextWidthPx(TFont& font, const std::string& text, bool keepFont) {
     }
   }
   const long double ratio = static_cast<long double>(z0) / Zoom;
+  if (used) *used = {c.FontSize(), ratio};
   long double total = 0;
 
   std::string_view rest(text);
@@ -439,22 +443,24 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
     if (end == 0) continue;
     end = std::min(end, rest.size());
 
+    const std::string piece = rest.substr(0, end);
+    // Measured before it is drawn, so that it is drawn in the very font its width comes
+    // from, scaled as that width is: the piece then ends where the next one starts.
+    MeasuringFont measured;
+    const int width = measureWidth(font, piece, false, &measured);
     SetFont(font);
     long double scale = 1;
     if (current == mtSuperscript || current == mtSubscript) {
-      const double exact = c.FontExactSize();
       c.SetFontSize(Rnd(c.FontSize() * 0.7L));
-      c.SetFontExactSize(exact * 0.7);
       scale = 0.7L;
-    } else if (current == mtSymbol) {
-      c.SetFontName("Symbol");
     }
+    c.SetFontDrawing(measured.points, static_cast<double>(measured.ratio * scale));
+    if (current == mtSymbol) c.SetFontName("Symbol");
     const int previousEscapement = c.FontEscapement();
     // The escapement is taken within one turn: the angle itself may be any number of turns.
     if (angle != 0)
       c.SetFontEscapement(
           Rnd(std::remainder(-angle / 2 / std::numbers::pi_v<long double> * 3600, 3600.0L)));
-    const std::string piece = rest.substr(0, end);
     if (current == mtSuperscript)
       c.TextOut(x + Rnd(upX * 0.1L), y + Rnd(upY * 0.1L), piece);
     else if (current == mtSubscript)
@@ -462,8 +468,9 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
     else
       c.TextOut(x, y, piece);
     if (angle != 0) c.SetFontEscapement(previousEscapement);
+    c.SetFontDrawing(0, 1);
 
-    advance += TextWidthPx(font, piece, false) * scale;
+    advance += width * scale;
     rest.erase(0, end);
     x = Rnd(cosA * advance) + x0;
     y = Rnd(sinA * advance) + y0;

@@ -138,6 +138,14 @@ class TGLaser {
   void bindTarget(TDrawTarget* target, bool wrapPrinterErrors, bool fitWidth);
   void takePageSize(double pageWidth, double pageHeight);
   double scaledFontSize(int size) const;
+  // The canvas font size a width was measured in and the factor from there to the true
+  // zoom (small screen text is measured enlarged).
+  struct MeasuringFont {
+    int points = 0;
+    long double ratio = 1;
+  };
+  // TextWidthPx that also tells, through `used` (may be null), which font it measured in.
+  int measureWidth(TFont& font, const std::string& text, bool keepFont, MeasuringFont* used);
 
   std::unique_ptr<TNullCanvas> nullCanvas_;
   // Vertical over horizontal resolution of the device (1 for square dots).

@@ -94,21 +94,15 @@ QPainter* QtCanvas::painter() {
 
 QtCanvas::FontEntry& QtCanvas::currentFont(bool forDrawing) {
   const std::string& name = FontName();
-  const int size = FontSize();
+  const int size = forDrawing ? FontDrawPoints() : FontSize();
   const uint8_t style = FontStyle().Bits();
-  const double exact = forDrawing && FontExactSize() > 0 ? FontExactSize() : 0;
-  if (lastFont_ && size == lastSize_ && style == lastStyle_ && exact == lastExact_ && name == lastName_)
-    return *lastFont_;
+  if (lastFont_ && size == lastSize_ && style == lastStyle_ && name == lastName_) return *lastFont_;
 
   std::string key = name;
   key += '\0';
   key += std::to_string(size);
   key += '\0';
   key += static_cast<char>('0' + style);
-  if (exact > 0) {
-    key += '\0';
-    key.append(reinterpret_cast<const char*>(&exact), sizeof exact);
-  }
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
     // Every zoom level brings its own drawing sizes; start afresh rather than keep them all.
@@ -124,11 +118,7 @@ QtCanvas::FontEntry& QtCanvas::currentFont(bool forDrawing) {
       for (const char* face : alias->faces) families << QString::fromLatin1(face);
     if (!name.empty()) families << Cp1252ToQString(name);
     if (!families.isEmpty()) f.setFamilies(families);
-    const int deviceDpi = device_ ? device_->logicalDpiY() : 0;
-    if (exact > 0 && deviceDpi > 0)
-      f.setPointSizeF(std::min(exact, 1e6) * fontPpi_ / deviceDpi);
-    else
-      f.setPixelSize(PixelSize(size, fontPpi_));
+    f.setPixelSize(PixelSize(size, fontPpi_));
     const bool bold = FontStyle().Has(TFontStyle::Bold);
     f.setWeight(alias && alias->weight != QFont::Normal ? alias->weight
                                                          : (bold ? QFont::Bold : QFont::Normal));
@@ -150,7 +140,6 @@ QtCanvas::FontEntry& QtCanvas::currentFont(bool forDrawing) {
   lastName_ = name;
   lastSize_ = size;
   lastStyle_ = style;
-  lastExact_ = exact;
   return *lastFont_;
 }
 
@@ -269,7 +258,8 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->setPen(ToQColor(FontColor()));
   p->setBrush(Qt::NoBrush);
   const QString s = toQString(text, f.symbol);
-  if (FontEscapement() == 0 && stretchX_ == 1.0) {
+  const double scale = FontDrawScale();
+  if (FontEscapement() == 0 && stretchX_ == 1.0 && scale == 1.0) {
     p->drawText(QPointF(x, y + f.ascent), s);
     return;
   }
@@ -277,7 +267,9 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->translate(x, y);
   // Escapement counts anticlockwise; Qt turns clockwise with y down.
   p->rotate(-(FontEscapement() / 10.0));
-  if (stretchX_ != 1.0) p->scale(stretchX_, 1.0);
+  // Scaling the painter, not the font: a font's pixel size is whole, and the glyphs are
+  // meant to be exactly `scale` times those of the font they were measured in.
+  p->scale(stretchX_ * scale, scale);
   p->drawText(QPointF(0, f.ascent), s);
   p->restore();
 }

@@ -64,7 +64,7 @@ class QtCanvas final : public TCanvas {
   };
 
   QPainter* painter();
-  // The font for measuring (whole-point size) or drawing (the exact size when set).
+  // The font for measuring (FontSize) or drawing (FontDrawPoints).
   FontEntry& currentFont(bool forDrawing);
   QString toQString(const std::string& text, bool symbol) const;
   void applyPen(QPainter& p);
@@ -80,7 +80,6 @@ class QtCanvas final : public TCanvas {
   std::string lastName_;
   int lastSize_ = -1;
   uint8_t lastStyle_ = 0;
-  double lastExact_ = 0;
   bool clipped_ = false;
   QRect clip_;
 };

@@ -39,7 +39,7 @@ void RecordingCanvas::syncInner() {
   inner_->SetFontColor(FontColor());
   inner_->SetFontName(FontName());
   inner_->SetFontSize(FontSize());
-  inner_->SetFontExactSize(FontExactSize());
+  inner_->SetFontDrawing(FontDrawPoints(), FontDrawScale());
   inner_->SetFontStyle(FontStyle());
   inner_->SetFontEscapement(FontEscapement());
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "scripting/VXLib.h"
+#include "scripting/engine/Formatting.h"
 #include "scripting/engine/ScriptEngine.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
@@ -26,8 +26,6 @@ constexpr size_t kMaxTextLength = size_t{8} << 20;
 // How often one name may be replaced in one scan, or in all the scans of the text of one
 // evaluation (see ReplacePlaceholders).
 constexpr int kMaxRepeats = 64;
-// Fixed-point formatting beyond this many decimals only prints noise.
-constexpr int64_t kMaxDecimals = 18;
 
 const std::string kCrLf = "\r\n";
 
@@ -202,19 +200,6 @@ std::string NumericValue(const std::string& value) {
     else out.insert(e, ".0");
   }
   return out;
-}
-
-// "%1.*f" with the user's decimal separator; no "-" on a value that rounds to zero.
-std::string FixedText(double value, int64_t decimals, char separator) {
-  const int d = static_cast<int>(std::clamp<int64_t>(decimals, 0, kMaxDecimals));
-  // 309 integer digits, a sign, a point and 18 decimals at most.
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%1.*f", d, value);
-  std::string s(buf);
-  if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
-  if (separator != '.')
-    if (const size_t p = s.find('.'); p != std::string::npos) s[p] = separator;
-  return s;
 }
 
 // The engine libraries every template block sees: the standard and utility libraries; the
@@ -445,7 +430,8 @@ std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, i
     return std::nullopt;
   }
   if (!std::isfinite(v)) return std::nullopt;
-  return FixedText(v, decimals, decimalSeparator);
+  return script::FormatFixed(v, static_cast<int>(std::clamp<int64_t>(decimals, 0, script::kMaxFixedDecimals)),
+                             decimalSeparator);
 }
 
 namespace {

@@ -7,9 +7,12 @@
 
 namespace pel {
 
+QString AbsoluteFileName(const QString& fileName) {
+  return fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath();
+}
+
 QStringList InstanceArguments(const QString& fileName) {
-  QString name = fileName;
-  if (!name.isEmpty()) name = QFileInfo(name).absoluteFilePath();
+  QString name = AbsoluteFileName(fileName);
   if (name == QLatin1String("/p")) name = QStringLiteral("/./p");
   return {name};
 }

@@ -14,6 +14,11 @@ class InstanceLauncher {
   virtual bool Start(const QString& fileName) = 0;
 };
 
+// `fileName` made absolute against the current folder (an empty name stays empty): a
+// document keeps the name it was opened by, and prints under it, long after the folder
+// it was relative to has stopped meaning anything.
+QString AbsoluteFileName(const QString& fileName);
+
 // The arguments a new instance gets for `fileName`. Names are made absolute against the
 // current folder because the new instance runs in the program's folder; a file that
 // happens to be called "/p" is spelled so that the new instance does not take it for the

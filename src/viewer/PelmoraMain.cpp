@@ -352,7 +352,7 @@ void TFPelmora::BtnZoomAllClick() { ResetView(); }
 // ---- documents and pages -----------------------------------------------------------
 
 bool TFPelmora::OpenDocument(const QString& fileName) {
-  if (!document_->LoadFromFile(QFile::encodeName(fileName).toStdString())) return false;
+  if (!document_->LoadFromFile(QFile::encodeName(AbsoluteFileName(fileName)).toStdString())) return false;
   UpdateCaption();
   BuildSignatureButtons();
   ApplyView();

@@ -11,6 +11,7 @@
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
 #include "viewer/FileTypes.h"
+#include "viewer/Launcher.h"
 #include "viewer/PelmoraMain.h"
 #include "print/PrintJob.h"
 #include "viewer/QtMessages.h"
@@ -27,7 +28,8 @@ int RunPrintMode(const ProgramContext& context, const QStringList& files, const 
   TGPagina document(context);
   int completed = 0;
   for (const QString& file : files) {
-    if (!document.LoadFromFile(QFile::encodeName(file).toStdString())) continue;
+    // The job is titled with the document's name: the full path, as the viewer's own.
+    if (!document.LoadFromFile(QFile::encodeName(AbsoluteFileName(file)).toStdString())) continue;
     std::unique_ptr<QPrinter> printer = makePrinter ? makePrinter() : CreateSystemPrinter();
     if (PrintAllSheets(document, *printer)) ++completed;
   }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
+#include <algorithm>
 #include <string>
 
 #include "common/TestSupport.h"
@@ -192,6 +193,29 @@ TEST(VxgInfo, TablesReportTheirGridAndEveryCell) {
   EXPECT_EQ(upright["memo_box"].toArray(), Numbers({2.1, 8.98, 3.96, 3.8}));
   EXPECT_EQ(cells[2].toObject()["text"].toString(), QString::fromUtf8("Resistencia a compresión\r\n(MPa)\r\n"));
   EXPECT_FALSE(cells[3].toObject()["framed"].toBool());
+}
+
+// A text's corners are computed from its anchor when it is brought up to date: the points
+// printed are those after that, the same the bounds beside them come from.
+TEST(VxgInfo, TextPointsAreThoseAfterRecalculation) {
+  const InfoRun r = Info({Data("text_nostretch.vxg")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonObject text = r.json["sheets"].toArray()[0].toObject()["objects"].toArray()[0].toObject();
+  ASSERT_EQ(text["tag"].toString(), "TEXTO");
+  const QJsonArray points = text["points"].toArray();
+  ASSERT_EQ(points.size(), 5) << r.out;
+  EXPECT_EQ(points[0].toArray(), Numbers({2, 3}));
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    const QJsonArray p = points[i].toArray();
+    minX = std::min(minX, p[0].toDouble());
+    minY = std::min(minY, p[1].toDouble());
+    maxX = std::max(maxX, p[0].toDouble());
+    maxY = std::max(maxY, p[1].toDouble());
+  }
+  EXPECT_GT(maxX - minX, 0.5);
+  EXPECT_GT(maxY - minY, 0.1);
+  EXPECT_EQ(text["bounds"].toArray(), Numbers({minX, minY, maxX, maxY}));
 }
 
 TEST(VxgInfo, FilesThatCannotBeLoadedExitWithStatusOne) {

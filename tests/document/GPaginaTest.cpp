@@ -237,6 +237,64 @@ TEST_F(Document, PlainTextFileKeepsItsLinesAsHeaderText) {
   EXPECT_EQ(memo->Owner, &doc);
 }
 
+// Short texts are judged by what no text holds (NUL bytes, a high share of control
+// bytes), not by a single control byte; a DOS end-of-file mark ends the text.
+TEST_F(Document, ShortTextFilesOpenAsTextAndBinaryDataIsRefused) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines paragraphs;
+  } texts[] = {
+      {"DOS text closed by Ctrl-Z", "Resultado: 12,5 mg/dl\r\nNormal\r\n\x1A", {"Resultado: 12,5 mg/dl", "Normal"}},
+      {"Ctrl-Z without a last line end", "Resultado: 12,5 mg/dl\r\nNormal\x1A", {"Resultado: 12,5 mg/dl", "Normal"}},
+      {"record padded with Ctrl-Z and NUL", "Fin\r\n\x1A\x1A\x1A" + std::string(5, '\0'), {"Fin"}},
+      {"printer escape in front", "\x1B@Resultado: 12,5 mg/dl\r\n", {"\x1B@Resultado: 12,5 mg/dl"}},
+      {"two printer escapes in a short note", "\x1B" "E\x1B&l1O" "Normal\r\n", {"\x1B" "E\x1B&l1O" "Normal"}},
+  };
+  for (const auto& t : texts) {
+    Recorder().Clear();
+    TGPagina doc;
+    TStream s(t.bytes);
+    ASSERT_TRUE(doc.LoadFromStream(s)) << t.name;
+    EXPECT_TRUE(Recorder().entries.empty()) << t.name;
+    ASSERT_EQ(doc.Sheet(0)->ObjectCount(), 1) << t.name;
+    auto* memo = dynamic_cast<TGMemo*>(doc.Sheet(0)->Object(0));
+    ASSERT_NE(memo, nullptr) << t.name;
+    EXPECT_EQ(memo->Paragraphs, t.paragraphs) << t.name;
+  }
+
+  std::string controls;  // 100 bytes, a fifth of them control bytes, no NUL
+  for (int i = 0; i < 100; ++i) controls += i % 5 == 0 ? '\x02' : 'a';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } binary[] = {
+      {"a NUL byte in a short text", std::string("Resultado\0 12,5\r\n", 17)},
+      {"a fifth control bytes", controls},
+      {"a Ctrl-Z with data after it", "\x89PNG\r\n\x1A\n" + std::string(8, '\0') + "IHDR"},
+  };
+  for (const auto& b : binary) {
+    Recorder().Clear();
+    TGPagina doc;
+    TStream s(b.bytes);
+    EXPECT_FALSE(doc.LoadFromStream(s)) << b.name;
+    EXPECT_EQ(Recorder().Texts(), Lines{"Los datos leídos no son un documento VXG ni un texto."}) << b.name;
+  }
+}
+
+// A line read with an escaped line break holds CR LF; the memo splits it into paragraphs
+// rather than keep a CR that a save would write as a doubled line end.
+TEST_F(Document, PlainTextLinesEndAtCrLfLfOrCr) {
+  TGPagina doc;
+  LoadText(doc, "linea(-&intro&-)dos\r\ntres\rcuatro\nfin(-&intro&-)\r\n");
+  ASSERT_EQ(doc.Sheet(0)->ObjectCount(), 1);
+  auto* memo = dynamic_cast<TGMemo*>(doc.Sheet(0)->Object(0));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Paragraphs, (std::vector<std::string>{"linea", "dos", "tres", "cuatro", "fin", ""}));
+  EXPECT_EQ(Saved(doc).find("\r\r"), std::string::npos);
+}
+
 TEST_F(Document, SectionsAreOptionalAndDamagedSizesKeepTheDefault) {
   const struct {
     const char* name;

@@ -275,5 +275,105 @@ TEST(GlaserPixels, MeasuredWidthMatchesTheInk) {
   EXPECT_TRUE(test::InkBox(t.img, QRect(spaceX + 1, 0, finX - spaceX - 2, 300), test::Dark).isNull());
 }
 
+// An A4 page shown 1000 pixels wide: the size of `vxg render` and of a zoomed-out viewer.
+struct A4Screen {
+  explicit A4Screen(int width = 1000)
+      : img(test::WhiteImage(width, width * 297 / 210)), target(&img), rec(&target.QtCanvasRef()),
+        recTarget(TTargetKind::Screen, img.width(), img.height(), &rec) {
+    l.Create(&recTarget, 21, 29.7);
+    rec.Calls.clear();
+    img.fill(Qt::white);
+  }
+  QImage img;
+  TImageTarget target;
+  RecordingCanvas rec;
+  test::FakeTarget recTarget;
+  TGLaser l;
+};
+
+// Left and right edges of the ink in the rows from `top` to `bottom`, to a fraction of a
+// pixel: the edge columns count by how much of them the darkest pixel covers.
+struct InkEdges {
+  double left = 0, right = 0;
+  bool found = false;
+};
+InkEdges EdgesOfInk(const QImage& img, int top, int bottom) {
+  InkEdges e;
+  auto coverage = [&](int x) {
+    int darkest = 255;
+    for (int y = std::max(0, top); y <= std::min(img.height() - 1, bottom); ++y)
+      darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return (255 - darkest) / 255.0;
+  };
+  int first = -1, last = -1;
+  for (int x = 0; x < img.width(); ++x)
+    if (coverage(x) > 0.02) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  if (first < 0) return e;
+  e.found = true;
+  e.left = first + 1 - coverage(first);
+  e.right = last + coverage(last);
+  return e;
+}
+
+// Small text keeps the gaps between its words: each word is drawn exactly as wide as it
+// was measured and placed, not at a device font rounded up to whole pixels per em.
+TEST(GlaserPixels, SmallTextKeepsItsWordGaps) {
+  for (const int size : {17, 20, 23, 25, 27}) {  // about 5 to 8 pixels per em
+    A4Screen t;
+    TFont font;
+    font.Size = size;
+    const std::string text = "Laboratorio Pelmora de Ensayos";
+    t.l.TextOut(0, text, 2, 20, 0, &font, 0);
+    t.target.Flush();
+    ASSERT_EQ(t.rec.Calls.size(), 4u) << size;
+    const int bottom = t.l.PixelY(20), top = bottom - t.l.TextHeightPx(font, text);
+    // Between the end of each word's ink and the start of the next word there is a column
+    // of paper without any ink.
+    for (size_t w = 1; w < t.rec.Calls.size(); ++w) {
+      const int next = t.rec.Calls[w].Args[0];
+      const int spaceStart = next - t.l.TextWidthPx(font, " ", false);
+      bool blank = false;
+      for (int x = spaceStart; x < next + 1 && !blank; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && !ink; ++y) ink = qGray(t.img.pixel(x, y)) < 235;
+        blank = !ink;
+      }
+      EXPECT_TRUE(blank) << "size " << size << ", before \"" << t.rec.Calls[w].Text << "\"";
+    }
+  }
+}
+
+// A long word is drawn within a pixel of the width it was measured with, at every size:
+// glyphs are as large as the measurement says, not a whole number of pixels per em.
+TEST(GlaserPixels, DrawnWidthFollowsTheMeasuredWidth) {
+  const std::string word = "Hipopotomonstrosesquipedalismo";  // 30 letters
+  // The ink of a word is its measured advance less the bearings at both ends, and those
+  // scale with the em: a large size gives their share of the advance.
+  auto inkAndAdvance = [&](A4Screen& t, int size) {
+    TFont font;
+    font.Size = size;
+    t.img.fill(Qt::white);
+    t.l.TextOut(0, word, 0.5, 25, 0, &font, 0);
+    t.target.Flush();
+    const int bottom = t.l.PixelY(25);
+    const InkEdges e = EdgesOfInk(t.img, bottom - t.l.TextHeightPx(font, word), bottom);
+    EXPECT_TRUE(e.found) << size;
+    return std::pair{e.right - e.left, t.l.TextWidthPx(font, word, false)};
+  };
+  A4Screen large(2000);
+  const auto [refInk, refAdvance] = inkAndAdvance(large, 120);
+  const double inkShare = refInk / refAdvance;
+  for (const int width : {1000, 2000}) {
+    A4Screen t(width);
+    for (int size = 12; size <= 60; size += 2) {
+      const auto [ink, advance] = inkAndAdvance(t, size);
+      EXPECT_NEAR(ink, advance * inkShare, 1.0) << "size " << size << " on " << width << " pixels";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pel

@@ -85,6 +85,36 @@ TEST_F(CalculationPass, WidthExpressionsAreEvaluatedAndRounded) {
   }
 }
 
+// A block that yields no text gives no number: the width, colour and fill stay as they
+// were instead of turning into 0 and making the object vanish.
+TEST_F(CalculationPass, ExpressionsThatYieldNoTextLeaveThePropertiesAlone) {
+  for (const char* empty : {"{UpperCase('ab')|T}", "{Valor:= ''|T}", " {Valor:= '  '|T} "}) {
+    TGRectangulo& box = Add(std::make_unique<TGRectangulo>(1, 1, 3, 3));
+    box.Pen.Width = 5;
+    box.Pen.Color = 0x0000FF;
+    box.Brush.Style = bsClear;
+    box.Brush.Color = 0x00FF00;
+    box.WidthExpr = empty;
+    box.ColorExpr = empty;
+    box.FillExpr = empty;
+    box.PointsExpr = "(1,1) (3,3)";
+    doc_.RunCalculations();
+    EXPECT_EQ(box.GetPenWidth(), 5) << empty;
+    EXPECT_EQ(box.GetColor(), 0x0000FF) << empty;
+    EXPECT_FALSE(box.IsFilled()) << empty;
+    EXPECT_EQ(box.Brush.Color, 0x00FF00) << empty;
+  }
+  // A text that is a number still sets them.
+  TGRectangulo& box = Add(std::make_unique<TGRectangulo>(1, 1, 3, 3));
+  box.PointsExpr = "(1,1) (3,3)";
+  box.WidthExpr = "{Valor:= '7'|T}";
+  box.FillExpr = "{Valor:= '0'|T}";
+  doc_.RunCalculations();
+  EXPECT_EQ(box.GetPenWidth(), 7);
+  EXPECT_TRUE(box.IsFilled());
+  EXPECT_EQ(box.GetFillColor(), 0);
+}
+
 TEST_F(CalculationPass, CalculatorVariablesFeedTheExpressions) {
   Calculator();
   TGLinea& known = Line();
@@ -257,7 +287,7 @@ TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
     ASSERT_EQ(line.Points.size(), 2u) << sep;
     EXPECT_DOUBLE_EQ(line.Points[0].X, 3) << sep;
     EXPECT_DOUBLE_EQ(line.Points[1].X, 1.5) << sep;
-    EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.3) << sep;
+    EXPECT_DOUBLE_EQ(line.Points[1].Y, 0.4) << sep;  // 0.35 to one digit: halves away from zero
 
     TGLinea unknown(0, 0, 1, 1);
     unknown.SetOwner(&owner);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "scripting/ScriptRunner.h"
 #include "scripting/Templates.h"
 
 namespace pel {
@@ -38,6 +39,28 @@ TEST(EvaluateTemplate, BlocksGiveNumbersAndTexts) {
       {"{1+\r\n2|0}", "3"},  // line breaks inside a block do not count
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.out) << c.text;
+}
+
+// Number blocks round their decimal digits, not the binary value: halves go away from
+// zero, and a value such as 2.675 (stored as 2.67499999...) rounds as written. The
+// script's own Format writes the same text for the same value and digits.
+TEST(EvaluateTemplate, NumberBlocksRoundHalvesAwayFromZeroLikeFormat) {
+  test::ScopedDecimalSeparator dot('.');
+  const struct {
+    const char* value;
+    int decimals;
+    const char* out;
+  } cases[] = {
+      {"2.5", 0, "3"},        {"-2.5", 0, "-3"},     {"0.125", 2, "0.13"}, {"2.675", 2, "2.68"},
+      {"1.005", 2, "1.01"},   {"-0.125", 2, "-0.13"}, {"0.5", 0, "1"},     {"1.45", 1, "1.5"},
+      {"-0.004", 2, "0.00"},  {"999.995", 2, "1000.00"}, {"2.4999", 0, "2"}, {"1E20", 1, "100000000000000000000.0"},
+  };
+  for (const auto& c : cases) {
+    const std::string d = std::to_string(c.decimals);
+    EXPECT_EQ(Eval(std::string("{") + c.value + "|" + d + "}"), c.out) << c.value << " | " << d;
+    EXPECT_EQ(test::RunUtility("Send(Format('%1.*f', [" + d + ", " + c.value + "]));").output, c.out)
+        << "Format of " << c.value << " with " << d;
+  }
 }
 
 TEST(EvaluateTemplate, NumbersUseTheUserDecimalSeparator) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -332,6 +333,64 @@ TEST_F(MainWindowTest, FurtherCommandLineFilesStartNewInstances) {
   ASSERT_EQ(Recorder().entries.size(), 2u);
   EXPECT_EQ(Recorder().entries[0].text, expected);
   EXPECT_EQ(Recorder().entries[0].kind, MessageKind::Warning);
+}
+
+// A name relative to the terminal's folder is kept as a full path: the window's document
+// prints with it as its job title.
+TEST_F(MainWindowTest, ARelativeNameIsOpenedByItsFullPath) {
+  const QString file = test::WriteDocument(Path("marcas.vxg"), 1);
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  auto w = ShowWindow({QStringLiteral("marcas.vxg")});
+  QDir::setCurrent(previous);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("marcas.vxg - Página 1 de 1"));
+  EXPECT_EQ(QString::fromStdString(w->Document().FileName()), file);
+}
+
+// A real drop event: local files are opened (the first here, the others in new
+// instances), anything that is not a local file is left out.
+TEST_F(MainWindowTest, ADropOpensItsLocalFilesOnly) {
+  const QString a = test::WriteDocument(Path("a.vxg"), 2);
+  const QString b = test::WriteDocument(Path("b.vxg"), 1);
+  auto w = ShowWindow();
+  Recorder().Clear();
+
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/c.vxg"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent remoteDrop(QPointF(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &remoteDrop);
+  EXPECT_TRUE(remoteDrop.isAccepted());
+  QTest::qWait(20);
+  EXPECT_EQ(w->windowTitle(), TFPelmora::InitialCaption());
+  EXPECT_TRUE(launcher_.started.isEmpty());
+
+  QMimeData mixed;
+  mixed.setUrls({QUrl(QStringLiteral("https://example.org/c.vxg")), QUrl::fromLocalFile(a),
+                 QUrl(QStringLiteral("ftp://example.org/d.vxg")), QUrl::fromLocalFile(b)});
+  // Qt hands a drop to the widget that accepted the drag's entry.
+  QDragEnterEvent mixedEnter(QPoint(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &mixedEnter);
+  ASSERT_TRUE(mixedEnter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  // The files open once the drag source is done: after the event has returned.
+  EXPECT_EQ(w->windowTitle(), TFPelmora::InitialCaption());
+  for (int i = 0; i < 50 && w->windowTitle() == TFPelmora::InitialCaption(); ++i) QTest::qWait(10);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("a.vxg - Página 1 de 2"));
+  EXPECT_EQ(launcher_.started, QStringList{b});
+  EXPECT_TRUE(Recorder().entries.empty());
+
+  // Data without any address is no drop of files.
+  QMimeData text;
+  text.setText(QStringLiteral("/tmp/a.vxg"));
+  QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  textEnter.ignore();
+  QApplication::sendEvent(w.get(), &textEnter);
+  EXPECT_FALSE(textEnter.isAccepted());
 }
 
 TEST(InstanceArgumentsTest, NamesBecomeAbsoluteAndNeverTheSwitch) {

@@ -236,6 +236,24 @@ TEST_F(PrintJobTest, PrintModePrintsEachFileAsItsOwnJob) {
   EXPECT_EQ(Recorder().entries[0].text, "No encuentro el fichero solicitado:\n" + missing.toStdString());
 }
 
+// "pelmora /p marcas.vxg" from a terminal: the job carries the full path, not the name
+// relative to a folder the printer queue knows nothing of.
+TEST_F(PrintJobTest, PrintModeTitlesARelativeNameWithItsFullPath) {
+  const QString file = test::WriteDocument(Path("marcas.vxg"), 1);
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  const int completed =
+      RunPrintMode({QStringLiteral("marcas.vxg")}, [&] { return PdfPrinter(QStringLiteral("marcas.pdf")); });
+  QDir::setCurrent(previous);
+  ASSERT_EQ(completed, 1);
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {Path("marcas.pdf")});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(file) + "\n")))
+      << out.toStdString();
+}
+
 TEST_F(PrintJobTest, PrintModeWithoutFilesDoesNothing) {
   int made = 0;
   EXPECT_EQ(RunPrintMode({}, [&] {

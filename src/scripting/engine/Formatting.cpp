@@ -1,5 +1,6 @@
 #include "scripting/engine/Formatting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -84,8 +85,10 @@ std::string GroupThousands(const std::string& intPart, char sep) {
   return out;
 }
 
-// Fixed notation with `decimals` digits; thousands separated when `sep` is not 0.
-std::string Fixed(double v, int decimals, char sep) {
+}  // namespace
+
+std::string FormatFixed(double v, int decimals, char decimalSeparator, char thousandSeparator) {
+  decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
   Decimal d = ToDecimal(v);
@@ -93,13 +96,20 @@ std::string Fixed(double v, int decimals, char sep) {
   std::string intPart;
   for (int k = 0; k < d.exp10; ++k) intPart += Digit(d, k);
   if (intPart.empty()) intPart = "0";
-  std::string out = GroupThousands(intPart, sep);
+  std::string out = GroupThousands(intPart, thousandSeparator);
   if (decimals > 0) {
-    out += CurrentLocale().decimalSeparator;
+    out += decimalSeparator;
     for (int k = 0; k < decimals; ++k) out += Digit(d, d.exp10 + k);
   }
   if (d.negative && !d.digits.empty()) out.insert(out.begin(), '-');
   return out;
+}
+
+namespace {
+
+// Fixed notation in the user's separators; thousands grouped when `sep` is not 0.
+std::string Fixed(double v, int decimals, char sep) {
+  return FormatFixed(v, decimals, CurrentLocale().decimalSeparator, sep);
 }
 
 // Scientific notation: `significant` digits, exponent with sign and at least `expDigits`.
@@ -420,13 +430,15 @@ std::string FormatDateTime(std::string_view fmt, double date) {
       continue;
     }
     const std::string rest = upper(fmt.substr(k, 5));
+    // The marker is written in the letters of the pattern itself, so its case is the
+    // pattern's: "AM/PM" gives "PM", "am/pm" "pm", "A/P" "P".
     if (uc == 'A' && (rest.rfind("AM/PM", 0) == 0)) {
-      out += h < 12 ? "am" : "pm";
+      out += fmt.substr(h < 12 ? k : k + 3, 2);
       k += 5;
       continue;
     }
     if (uc == 'A' && rest.rfind("A/P", 0) == 0) {
-      out += h < 12 ? "a" : "p";
+      out += fmt[h < 12 ? k : k + 2];
       k += 3;
       continue;
     }

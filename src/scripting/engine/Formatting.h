@@ -10,6 +10,14 @@
 
 namespace pel::script {
 
+constexpr int kMaxFixedDecimals = 18;
+
+// Fixed notation as Format's "%.*f": the 15 significant digits a double holds, rounded in
+// decimal to `decimals` digits (0 to 18, clamped), halves away from zero, so that 2.675
+// gives "2.68" and -2.5 with no decimals "-3"; no "-" on a value that rounds to zero.
+// Thousands are grouped when `thousandSeparator` is not 0. The templates' number blocks
+// and the script library share it, so both write a number alike.
+std::string FormatFixed(double v, int decimals, char decimalSeparator, char thousandSeparator = 0);
 // FloatToStr: up to 15 significant digits, the locale's decimal separator.
 std::string FloatToStrLocale(double v);
 // FloatToStrF: format 0 general, 1 exponent, 2 fixed, 3 number (thousands), 4 currency.

@@ -10,6 +10,12 @@ SendLn(FormatDateTime('dddd ddd', d));             // expect: miércoles mié
 d := d + EncodeTime(14, 5, 9, 0);
 SendLn(FormatDateTime('hh:nn:ss', d));             // expect: 14:05:09
 SendLn(FormatDateTime('h:mm am/pm', d));           // expect: 2:05 pm
+// The am/pm marker takes the case of the pattern's own letters.
+SendLn(FormatDateTime('h:mm AM/PM', d));           // expect: 2:05 PM
+SendLn(FormatDateTime('h:mm Am/Pm', d));           // expect: 2:05 Pm
+SendLn(FormatDateTime('h:mm A/P', d));             // expect: 2:05 P
+SendLn(FormatDateTime('h:mm a/p', d));             // expect: 2:05 p
+SendLn(FormatDateTime('hh:nn AM/PM a/p', d - 0.5)); // expect: 02:05 AM a
 SendLn(TimeToStr(d));                              // expect: 14:05:09
 SendLn(DateTimeToStr(d));                          // expect: 05/05/2010 14:05:09
 DecodeDate(IncMonth(EncodeDate(2012, 1, 31)), y, m, dd);
