@@ -19,7 +19,6 @@ namespace pel {
 
 namespace {
 
-using text_detail::StartsWith;
 
 constexpr std::string_view kClosingPrefix = "[/";
 constexpr std::string_view kPoints = "PUNTOS";
@@ -70,7 +69,7 @@ std::string TGFuncion::GetKind() const { return Kind.empty() ? std::string(kPoin
 int TGFuncion::SplineKindType() const {
   const std::string kind = GetKind();
   if (kind == "POLINOMIO") return kSplinePolynomial;
-  if (!StartsWith(kind, "SPLINE")) return -1;
+  if (!kind.starts_with("SPLINE")) return -1;
   return kind.size() > 6 && kind[6] >= '0' && kind[6] <= '9' ? kind[6] - '0' : 0;
 }
 
@@ -265,7 +264,7 @@ void TGFuncion::SaveToStream(TStream& s) {
 
 void TGFuncion::CreateFromStream(TStream& s) {
   ReadCommon(s);
-  auto field = [&] { return !AtEndOfStream(s) && !StartsWith(PeekLine(s), kClosingPrefix); };
+  auto field = [&] { return !AtEndOfStream(s) && !PeekLine(s).starts_with(kClosingPrefix); };
   if (field()) Angle = ReadFloat(s);
   if (field()) SetFontSize(ReadInteger(s));
   if (field()) SetColor(ReadInteger(s));

@@ -17,7 +17,6 @@ namespace pel {
 
 namespace {
 
-using text_detail::StartsWith;
 
 constexpr std::string_view kClosingPrefix = "[/";
 // On a logarithmic axis values below this stand at it.
@@ -325,7 +324,7 @@ void TGGrafica::CreateFromStream(TStream& s) {
   const std::string closing = ClosingLine(Tag());
   // Every field waits for its line: a record cut short must not take the lines of the
   // records after it.
-  auto field = [&] { return !AtEndOfStream(s) && !StartsWith(PeekLine(s), kClosingPrefix); };
+  auto field = [&] { return !AtEndOfStream(s) && !PeekLine(s).starts_with(kClosingPrefix); };
   if (field()) Angle = ReadFloat(s);
   if (field()) SetFontSize(ReadInteger(s));
   if (field()) SetColor(ReadInteger(s));

@@ -18,7 +18,6 @@ namespace pel {
 namespace {
 
 using text_detail::IsBlank;
-using text_detail::StartsWith;
 
 constexpr std::string_view kMarker = "<INTRO>";
 constexpr std::string_view kVAlignWord = "VALIGN";
@@ -68,16 +67,10 @@ std::string AutoSizeLine(int32_t value, bool compact) {
 
 // Strict integer with leading blanks allowed (the VALIGN value); throws otherwise.
 int32_t StrictIntegerLeadingBlanks(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const size_t digitsStart = i;
-  int64_t v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 1000000000) v = v * 10 + (text[i++] - '0');
-  if (i == digitsStart || i != text.size())
-    throw EVXException("'" + Cp1252ToUtf8(std::string(text)) + "' no es un valor entero válido");
-  return static_cast<int32_t>(negative ? -v : v);
+  const size_t start = std::min(text.find_first_not_of(' '), text.size());
+  const auto v = ParseStrictInteger(text.substr(start));
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) throw EVXException(NotAnIntegerMessage(text));
+  return static_cast<int32_t>(*v);
 }
 
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view with) {
@@ -399,7 +392,7 @@ void TGMemo::Draw(TGLaser& surface) {
 
   if (!Paragraphs.empty()) {
     const std::string first = UpperCaseCp1252(std::string_view(Paragraphs[0]).substr(0, 14));
-    if (StartsWith(first, "CODIGOBARRAS") || StartsWith(first, "CODIGODEBARRAS")) {
+    if (first.starts_with("CODIGOBARRAS") || first.starts_with("CODIGODEBARRAS")) {
       // The keyword turns the memo into a barcode for good; the data is what follows it
       // (on the same line, or on the next when the keyword stands alone).
       Barcode = true;
@@ -473,7 +466,7 @@ void TGMemo::Draw(TGLaser& surface) {
 void TGMemo::DrawBarcode(TGLaser& surface, const TFont& font, double lineHeight) {
   surface.SetPen(kBlack, 1);
   surface.SetBrush(bsSolid, kBlack);
-  if (!Paragraphs.empty() && StartsWith(Paragraphs[0], "\"")) {
+  if (!Paragraphs.empty() && Paragraphs[0].starts_with("\"")) {
     std::string data = GetText().substr(1);
     while (!data.empty() && (data.back() == '\n' || data.back() == '\r' || data.back() == ' ' || data.back() == '"'))
       data.pop_back();
@@ -560,13 +553,13 @@ void TGMemo::CreateFromStream(TStream& s) {
   SetFontName(ReadLine(s));
   Angle = ReadFloat(s);
 
-  const bool hasVAlign = StartsWith(PeekLine(s), kVAlignWord);
+  const bool hasVAlign = PeekLine(s).starts_with(kVAlignWord);
   if (hasVAlign) {
     const std::string line = ReadLine(s);
     VAlign = StrictIntegerLeadingBlanks(std::string_view(line).substr(std::min<size_t>(line.size(), 6), 3));
     // The AUTOSIZE line always follows VALIGN; a damaged record without it keeps its next
     // line for the fields below.
-    if (StartsWith(PeekLine(s), kAutoSizeWord)) {
+    if (PeekLine(s).starts_with(kAutoSizeWord)) {
       const std::string a = ReadLine(s);
       AutoSize = AutoSizeFromCharacter(a.size() > kAutoSizeCharacter ? a[kAutoSizeCharacter] : '\0');
     }
@@ -581,11 +574,11 @@ void TGMemo::CreateFromStream(TStream& s) {
   }
 
   Paragraphs.clear();
-  if (hasVAlign || !StartsWith(PeekLine(s), "[/")) {
+  if (hasVAlign || !PeekLine(s).starts_with("[/")) {
     while (!AtEndOfStream(s)) {
       std::string line = ReadLine(s);
       // The line that ends the paragraphs is a closing tag, never text.
-      if (StartsWith(line, "[/")) break;
+      if (line.starts_with("[/")) break;
       Paragraphs.push_back(std::move(line));
     }
   }
@@ -595,7 +588,7 @@ void TGMemo::CreateFromStream(TStream& s) {
     Barcode = ReadBool(s);
   }
   int32_t version = 0;
-  if (StartsWith(PeekLine(s), kVersionTag)) {
+  if (PeekLine(s).starts_with(kVersionTag)) {
     const std::string line = ReadLine(s);
     version = text_detail::LenientInteger(std::string_view(line).substr(kVersionTag.size()));
   }

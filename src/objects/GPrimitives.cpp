@@ -29,19 +29,10 @@ int32_t Lighten(int32_t color) {
 
 int32_t ReadStrictInteger(TStream& s, const char* what) {
   const std::string line = ReadLine(s);
-  const std::string_view t = TrimBlanks(line);
-  size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  bool ok = i < t.size();
-  int64_t v = 0;
-  for (; ok && i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') ok = false;
-    else v = v * 10 + (t[i] - '0');
-    if (v > std::numeric_limits<int32_t>::max() + int64_t{1}) ok = false;
-  }
-  if (ok && !t.empty() && t[0] == '-') v = -v;
-  if (!ok || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
-    throw EVXException("'" + Cp1252ToUtf8(line) + "' no es un valor entero válido para " + what);
-  return static_cast<int32_t>(v);
+  const auto v = ParseStrictInteger(TrimBlanks(line));
+  if (!v || *v > std::numeric_limits<int32_t>::max() || *v < std::numeric_limits<int32_t>::min())
+    throw EVXException(NotAnIntegerMessage(line) + " para " + what);
+  return static_cast<int32_t>(*v);
 }
 
 }  // namespace

@@ -110,7 +110,6 @@ class TGTexto : public TGTextoObj {
 namespace text_detail {
 // The whole value of a "[VeR]" line's rest (lenient: 0 when it does not read).
 int32_t LenientInteger(std::string_view text);
-bool StartsWith(std::string_view s, std::string_view prefix);
 bool IsBlank(std::string_view s);
 }  // namespace text_detail
 
