@@ -207,12 +207,12 @@ void TGGrupo::Transform(double cx, double cy, double angle, double sx, double sy
 }
 
 bool TGGrupo::ApplyVariables(const std::vector<std::string>& names,
-                             const std::vector<std::string>& values, bool useTemplate, bool option) {
+                             const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
   bool changed = false;
   SetOwner(Owner);
-  TGObjeto::ApplyVariables(names, values, useTemplate, option);
+  TGObjeto::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (Dirty) UpdateFrame();
-  if (ApplyVariablesToList(Children, names, values, useTemplate, option)) {
+  if (ApplyVariablesToList(Children, names, values, useTemplate, ignoreCase)) {
     changed = true;
     Recalculate();
   }

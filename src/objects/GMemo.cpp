@@ -194,8 +194,8 @@ void TGMemo::SetText(const std::string& text) {
 }
 
 bool TGMemo::ApplyVariables(const std::vector<std::string>& names,
-                            const std::vector<std::string>& values, bool useTemplate, bool option) {
-  const bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, option);
+                            const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
+  const bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (changed) AutoSizeNow();
   return changed;
 }
@@ -511,9 +511,6 @@ void TGMemo::DrawUpc(TGLaser& surface, TFont& font, double lineHeight) {
 }
 
 // The viewer never selects or edits memos.
-void TGMemo::DrawSelection(TGLaser&) {}
-int TGMemo::HitDistance(TGLaser&, int, int) { return 100; }
-void TGMemo::EditProperties() {}
 
 // ---------------------------------------------------------------------------------------
 // Records

@@ -450,10 +450,10 @@ void ReplaceConverted(TGObjectList& list) {
 }
 
 bool ApplyVariablesToList(TGObjectList& list, const std::vector<std::string>& names,
-                          const std::vector<std::string>& values, bool useTemplate, bool option) {
+                          const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
   bool changed = false;
   for (auto& object : list)
-    if (object && object->ApplyVariables(names, values, useTemplate, option)) changed = true;
+    if (object && object->ApplyVariables(names, values, useTemplate, ignoreCase)) changed = true;
   return changed;
 }
 

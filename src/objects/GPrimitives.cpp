@@ -96,8 +96,6 @@ void TGLinea::Draw(TGLaser& surface) {
   }
 }
 
-void TGLinea::DrawSelection(TGLaser&) {}
-
 void TGLinea::SaveToStream(TStream& s) {
   WriteRecordStart(s);
   WriteInteger(s, LineStyle);
@@ -120,8 +118,6 @@ void TGPolilinea::Draw(TGLaser& surface) {
   for (size_t i = 0; i + 1 < Points.size(); ++i)
     surface.Line(Points[i].X, Points[i].Y, Points[i + 1].X, Points[i + 1].Y);
 }
-
-void TGPolilinea::DrawSelection(TGLaser&) {}
 
 void TGPolilinea::SaveToStream(TStream& s) {
   WriteRecordStart(s);
@@ -152,8 +148,6 @@ void TGPoligono::Draw(TGLaser& surface) {
   }
   surface.PolygonPx(px);
 }
-
-void TGPoligono::DrawSelection(TGLaser&) {}
 
 void TGPoligono::SaveToStream(TStream& s) {
   WriteRecordStart(s);
@@ -189,8 +183,6 @@ void TGRectangulo::Draw(TGLaser& surface) {
   surface.Line(x1, y1, x0, y1);
   surface.Line(x0, y1, x0, y0);
 }
-
-int TGRectangulo::HitDistance(TGLaser&, int, int) { return 100; }
 
 void TGRectangulo::SaveToStream(TStream& s) {
   WriteRecordStart(s);

@@ -118,11 +118,11 @@ void TGTextoObj::Transform(double cx, double cy, double angle, double sx, double
 
 bool TGTextoObj::ApplyVariables(const std::vector<std::string>& names,
                                 const std::vector<std::string>& values, bool useTemplate,
-                                bool option) {
-  TGObjeto::ApplyVariables(names, values, useTemplate, option);
+                                bool ignoreCase) {
+  TGObjeto::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (useTemplate && !Template.empty()) {
     std::string t = Template;
-    Services().EvaluateTemplate(t, names, values, option, BlockNumbers::UserLocale);
+    Services().EvaluateTemplate(t, names, values, ignoreCase, BlockNumbers::UserLocale);
     const bool unresolved = t.find('[') != std::string::npos || t.find('{') != std::string::npos;
     if (!unresolved && t != GetText()) {
       if (Owner && Owner->SwapsDecimalSeparators()) t = SwapDecimalMarks(t);
@@ -132,7 +132,7 @@ bool TGTextoObj::ApplyVariables(const std::vector<std::string>& names,
     }
   }
   std::string current = GetText();
-  if (Services().EvaluateTemplate(current, names, values, option, BlockNumbers::UserLocale)) {
+  if (Services().EvaluateTemplate(current, names, values, ignoreCase, BlockNumbers::UserLocale)) {
     SetText(current);
     SetDirty(true);
     return true;
