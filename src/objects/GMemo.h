@@ -84,6 +84,20 @@ class TGMemo : public TGTextoObj {
   void SaveBody(TStream& s);
 
  private:
+  // The steps of LayoutText. Paragraphs holding "<INTRO>" markers become one paragraph per
+  // marked line.
+  void SplitLineBreakMarkers();
+  // Makes the font small enough for one line to fit the box height (at least size 1).
+  void ShrinkToBoxHeight(TGLaser& surface, TFont& font) const;
+  // Wraps one paragraph into Lines, justifying all but its last line when Alignment is 3.
+  // `font` carries style and font tags from line to line. True when a shrinking box got a
+  // line wider than itself.
+  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font);
+  // A justified line: the room left spread over its spaces, or between its letters.
+  std::string JustifyLine(TGLaser& surface, TFont& font, const std::string& line) const;
+  // Sets the box height to the lines' height (plus 0.1 cm) when it differs by more than
+  // half a millimetre.
+  void GrowToLines(TGLaser& surface, const TFont& font);
   void PlaceCorners();
   void DrawBarcode(TGLaser& surface, const TFont& font, double lineHeight);
   void DrawQrCode(TGLaser& surface, const std::string& data);
