@@ -19,7 +19,6 @@ namespace pel {
 
 namespace {
 
-
 constexpr std::string_view kClosingPrefix = "[/";
 constexpr std::string_view kPoints = "PUNTOS";
 // Half the width given to a range of a single value.
@@ -280,15 +279,13 @@ void TGFuncion::CreateFromStream(TStream& s) {
   SkipToLine(s, kClosingPrefix);
 }
 
-void TGFuncion::EditProperties() {}
-
 // ---------------------------------------------------------------------------------------
 // Variables, sorting and fading
 
 bool TGFuncion::ApplyVariables(const std::vector<std::string>& names,
                                const std::vector<std::string>& values, bool useTemplate,
-                               bool option) {
-  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, option);
+                               bool ignoreCase) {
+  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (useTemplate && !PointsExpr.empty()) {
     std::string text = UpperAscii(PointsExpr);
     Services().EvaluateTemplate(text, names, values, true, BlockNumbers::Point);
@@ -301,7 +298,7 @@ bool TGFuncion::ApplyVariables(const std::vector<std::string>& names,
       }
     }
   }
-  if (Services().EvaluateTemplate(PointText, names, values, option, BlockNumbers::UserLocale))
+  if (Services().EvaluateTemplate(PointText, names, values, ignoreCase, BlockNumbers::UserLocale))
     changed = true;
   return changed;
 }

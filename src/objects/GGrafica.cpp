@@ -17,7 +17,6 @@ namespace pel {
 
 namespace {
 
-
 constexpr std::string_view kClosingPrefix = "[/";
 // On a logarithmic axis values below this stand at it.
 constexpr double kLogFloor = 0.0001;
@@ -361,17 +360,15 @@ void TGGrafica::CreateFromStream(TStream& s) {
   SkipToLine(s, kClosingPrefix);
 }
 
-void TGGrafica::EditProperties() {}
-
 // ---------------------------------------------------------------------------------------
 // Variables and fading
 
 bool TGGrafica::ApplyVariables(const std::vector<std::string>& names,
                                const std::vector<std::string>& values, bool useTemplate,
-                               bool option) {
-  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, option);
+                               bool ignoreCase) {
+  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, ignoreCase);
   for (std::string* text : {&Title, &XLegend, &YLegend, &XUnits, &YUnits})
-    if (Services().EvaluateTemplate(*text, names, values, option, BlockNumbers::UserLocale))
+    if (Services().EvaluateTemplate(*text, names, values, ignoreCase, BlockNumbers::UserLocale))
       changed = true;
   if (changed) SetDirty(true);
   return changed;

@@ -12,7 +12,6 @@ namespace pel {
 
 namespace {
 
-
 constexpr std::string_view kBoldMarker = "<BOLD>";
 constexpr std::string_view kNoFrame = "RECUADRO NO";
 constexpr std::string_view kClosingPrefix = "[/";
@@ -165,8 +164,6 @@ void TGTabla::CreateFromStream(TStream& s) {
   SkipToLine(s, kClosingPrefix);
 }
 
-void TGTabla::EditProperties() {}
-
 // ---------------------------------------------------------------------------------------
 // TGCelda
 
@@ -315,8 +312,6 @@ void TGCelda::Draw(TGLaser& surface) {
   Memo->SetBold(Bold);
   Memo->Draw(surface);
 }
-
-void TGCelda::EditProperties() {}
 
 // ---------------------------------------------------------------------------------------
 // Record
