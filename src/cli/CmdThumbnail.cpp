@@ -11,6 +11,7 @@
 
 #include "cli/Commands.h"
 #include "document/GPagina.h"
+#include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "support/Numbers.h"
@@ -56,7 +57,9 @@ int CmdThumbnail(const QStringList& args) {
   }
   if (files.size() != 2) return Usage();
 
-  pel::TGPagina document;
+  // Texts measure with real fonts, as in vxg render and the viewer.
+  const pel::ProgramContext context = pel::DesktopContext();
+  pel::TGPagina document(context);
   if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
   document.SetCurrentSheet(1);
   // File managers preview every file a user merely comes across. The calculation pass runs

@@ -47,10 +47,6 @@ constexpr std::string_view Copyright = "COPYRIGHT:";
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 bool IsBlank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
@@ -447,11 +443,11 @@ void TGPagina::Parse(TStream& s) {
     if (current == tags::Objects || current == tags::PageSize || current == tags::Replacements ||
         current == tags::Grid)
       break;
-    if (!StartsWith(current, "[")) headerLines.push_back(current);
+    if (!current.starts_with("[")) headerLines.push_back(current);
   }
   ParseHeader(headerLines);
 
-  if (StartsWith(current, tags::PageSize)) {
+  if (current.starts_with(tags::PageSize)) {
     const double width = ReadFloat(s);
     const double height = ReadFloat(s);
     // A page without area cannot be drawn or printed; a damaged size keeps the default.
@@ -460,7 +456,7 @@ void TGPagina::Parse(TStream& s) {
   }
 
   ClearReplacements();
-  if (StartsWith(current, tags::Replacements)) {
+  if (current.starts_with(tags::Replacements)) {
     while (current != tags::ReplacementsEnd && !AtEndOfStream(s)) {
       current = ReadLine(s);
       if (current != tags::ReplacementsEnd) {

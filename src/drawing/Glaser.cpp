@@ -8,6 +8,7 @@
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
+#include "support/Numbers.h"
 
 namespace pel {
 namespace {
@@ -59,7 +60,7 @@ std::string TrimRightBlanks(const std::string& s) {
 // conversion does: anything but a decimal digit is a conversion error.
 int ColorDigit(char c) {
   if (c < '0' || c > '9') {
-    throw EVXException("'" + Cp1252ToUtf8(std::string(1, c)) + "' no es un valor entero válido");
+    throw EVXException(NotAnIntegerMessage(std::string_view(&c, 1)));
   }
   return c - '0';
 }

@@ -21,9 +21,6 @@ namespace {
 // a name such as a device or a huge log from eating the memory.
 constexpr std::uintmax_t kMaxLinkedFileBytes = 256u << 20;
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -198,7 +195,7 @@ void TGBitMap::CreateFromStream(TStream& s) {
   const std::string next = PeekLine(s);
   // A record without its picture part goes straight on to "[PROP]", the trailer or the
   // closing line; none of those is a size, and reading one as 0 would swallow it.
-  if (StartsWith(next, "[/") || StartsWith(next, "VER-") || next == "[PROP]") {
+  if (next.starts_with("[/") || next.starts_with("VER-") || next == "[PROP]") {
     Linked = true;
     lookForFile = true;
   } else if (next == "LINK") {

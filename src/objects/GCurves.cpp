@@ -233,10 +233,6 @@ void TGSpline::Draw(TGLaser& surface) {
   surface.PolylinePx(px);
 }
 
-void TGSpline::DrawSelection(TGLaser&) {}
-int TGSpline::HitDistance(TGLaser&, int, int) { return 100; }
-void TGSpline::EditProperties() {}
-
 void TGSpline::SaveToStream(TStream& s) {
   WriteRecordStart(s);
   WriteInteger(s, SplineType);
@@ -390,9 +386,6 @@ void TGParabola::Draw(TGLaser& surface) {
   }
 }
 
-void TGParabola::DrawSelection(TGLaser&) {}
-int TGParabola::HitDistance(TGLaser&, int, int) { return 100; }
-
 void TGParabola::SaveToStream(TStream& s) {
   WriteRecordStart(s);
   WriteRecordEnd(s);
@@ -505,9 +498,6 @@ void TGRecta::Draw(TGLaser& surface) {
   CurvePen(surface, Pen);
   surface.Line(SegStart.X, SegStart.Y, SegEnd.X, SegEnd.Y);
 }
-
-void TGRecta::DrawSelection(TGLaser&) {}
-int TGRecta::HitDistance(TGLaser&, int, int) { return 100; }
 
 void TGRecta::SaveToStream(TStream& s) {
   WriteRecordStart(s);

@@ -42,13 +42,10 @@ class TGSpline : public TGObjeto {
   double MaxY() override;
   double MinY() override;
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
-  int HitDistance(TGLaser& surface, int px, int py) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   // Does nothing at all with fewer than two points (the object stays dirty).
   void Recalculate() override;
-  void EditProperties() override;
   ObjectTag Tag() const override { return ObjectTag::Spline; }
   const char* ClassName() const override { return "TGSpline"; }
 
@@ -100,8 +97,6 @@ class TGParabola : public TGObjeto {
   double MaxY() override;
   double MinY() override;
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
-  int HitDistance(TGLaser& surface, int px, int py) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   // Fits the coefficients; does not raise the document's recalculation flag.
@@ -131,8 +126,6 @@ class TGRecta : public TGObjeto {
   double MaxY() override;
   double MinY() override;
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
-  int HitDistance(TGLaser& surface, int px, int py) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   // Fits the line; does not raise the document's recalculation flag.

@@ -19,8 +19,6 @@ namespace pel {
 
 namespace {
 
-using text_detail::StartsWith;
-
 constexpr std::string_view kClosingPrefix = "[/";
 constexpr std::string_view kPoints = "PUNTOS";
 // Half the width given to a range of a single value.
@@ -70,7 +68,7 @@ std::string TGFuncion::GetKind() const { return Kind.empty() ? std::string(kPoin
 int TGFuncion::SplineKindType() const {
   const std::string kind = GetKind();
   if (kind == "POLINOMIO") return kSplinePolynomial;
-  if (!StartsWith(kind, "SPLINE")) return -1;
+  if (!kind.starts_with("SPLINE")) return -1;
   return kind.size() > 6 && kind[6] >= '0' && kind[6] <= '9' ? kind[6] - '0' : 0;
 }
 
@@ -265,7 +263,7 @@ void TGFuncion::SaveToStream(TStream& s) {
 
 void TGFuncion::CreateFromStream(TStream& s) {
   ReadCommon(s);
-  auto field = [&] { return !AtEndOfStream(s) && !StartsWith(PeekLine(s), kClosingPrefix); };
+  auto field = [&] { return !AtEndOfStream(s) && !PeekLine(s).starts_with(kClosingPrefix); };
   if (field()) Angle = ReadFloat(s);
   if (field()) SetFontSize(ReadInteger(s));
   if (field()) SetColor(ReadInteger(s));
@@ -281,15 +279,13 @@ void TGFuncion::CreateFromStream(TStream& s) {
   SkipToLine(s, kClosingPrefix);
 }
 
-void TGFuncion::EditProperties() {}
-
 // ---------------------------------------------------------------------------------------
 // Variables, sorting and fading
 
 bool TGFuncion::ApplyVariables(const std::vector<std::string>& names,
                                const std::vector<std::string>& values, bool useTemplate,
-                               bool option) {
-  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, option);
+                               bool ignoreCase) {
+  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (useTemplate && !PointsExpr.empty()) {
     std::string text = UpperAscii(PointsExpr);
     Services().EvaluateTemplate(text, names, values, true, BlockNumbers::Point);
@@ -302,7 +298,7 @@ bool TGFuncion::ApplyVariables(const std::vector<std::string>& names,
       }
     }
   }
-  if (Services().EvaluateTemplate(PointText, names, values, option, BlockNumbers::UserLocale))
+  if (Services().EvaluateTemplate(PointText, names, values, ignoreCase, BlockNumbers::UserLocale))
     changed = true;
   return changed;
 }

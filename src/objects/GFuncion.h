@@ -71,10 +71,9 @@ class TGFuncion : public TGSuper {
   // Rebuilds the curve, marks, marker lines and labels from the data through the chart's
   // mapping (recalculating a dirty chart first). Nothing without a chart.
   void Recalculate() override;
-  void EditProperties() override;
   // The composite's texts, the points expression (replacing the data) and PointText.
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   void SortPointsByX() override;
   void SortPointsByY() override;
   void Fade(bool on) override;

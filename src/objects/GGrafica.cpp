@@ -17,8 +17,6 @@ namespace pel {
 
 namespace {
 
-using text_detail::StartsWith;
-
 constexpr std::string_view kClosingPrefix = "[/";
 // On a logarithmic axis values below this stand at it.
 constexpr double kLogFloor = 0.0001;
@@ -325,7 +323,7 @@ void TGGrafica::CreateFromStream(TStream& s) {
   const std::string closing = ClosingLine(Tag());
   // Every field waits for its line: a record cut short must not take the lines of the
   // records after it.
-  auto field = [&] { return !AtEndOfStream(s) && !StartsWith(PeekLine(s), kClosingPrefix); };
+  auto field = [&] { return !AtEndOfStream(s) && !PeekLine(s).starts_with(kClosingPrefix); };
   if (field()) Angle = ReadFloat(s);
   if (field()) SetFontSize(ReadInteger(s));
   if (field()) SetColor(ReadInteger(s));
@@ -362,17 +360,15 @@ void TGGrafica::CreateFromStream(TStream& s) {
   SkipToLine(s, kClosingPrefix);
 }
 
-void TGGrafica::EditProperties() {}
-
 // ---------------------------------------------------------------------------------------
 // Variables and fading
 
 bool TGGrafica::ApplyVariables(const std::vector<std::string>& names,
                                const std::vector<std::string>& values, bool useTemplate,
-                               bool option) {
-  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, option);
+                               bool ignoreCase) {
+  bool changed = TGSuper::ApplyVariables(names, values, useTemplate, ignoreCase);
   for (std::string* text : {&Title, &XLegend, &YLegend, &XUnits, &YUnits})
-    if (Services().EvaluateTemplate(*text, names, values, option, BlockNumbers::UserLocale))
+    if (Services().EvaluateTemplate(*text, names, values, ignoreCase, BlockNumbers::UserLocale))
       changed = true;
   if (changed) SetDirty(true);
   return changed;

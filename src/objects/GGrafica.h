@@ -123,10 +123,9 @@ class TGGrafica : public TGSuper {
   // Grows a chart too small for a 1 x 1 cm plot, keeps (or makes) the scale, takes the
   // data ranges from the functions and marks them dirty. Nothing without functions.
   void Recalculate() override;
-  void EditProperties() override;
   // The composite's texts, then the titles and units through the template evaluation.
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   void Fade(bool on) override;
   ObjectTag Tag() const override { return ObjectTag::Grafica; }
   const char* ClassName() const override { return "TGGrafica"; }

@@ -14,12 +14,9 @@ namespace {
 
 constexpr std::string_view kExprLine = "EXPR";
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string_view StripBlockPrefixes(std::string_view name) {
-  while (StartsWith(name, kBlockPrefix)) name.remove_prefix(kBlockPrefix.size());
+  while (name.starts_with(kBlockPrefix)) name.remove_prefix(kBlockPrefix.size());
   return name;
 }
 
@@ -154,7 +151,7 @@ void TGGrupo::SaveToStream(TStream& s) {
 
 void TGGrupo::CreateFromStream(TStream& s) {
   ClearChildren();
-  if (StartsWith(PeekLine(s), ObjectTagLine(Tag()))) ReadLine(s);
+  if (PeekLine(s).starts_with(ObjectTagLine(Tag()))) ReadLine(s);
   Name = ReadLine(s);
   if (PeekLine(s) == kExprLine) {
     ReadLine(s);
@@ -210,12 +207,12 @@ void TGGrupo::Transform(double cx, double cy, double angle, double sx, double sy
 }
 
 bool TGGrupo::ApplyVariables(const std::vector<std::string>& names,
-                             const std::vector<std::string>& values, bool useTemplate, bool option) {
+                             const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
   bool changed = false;
   SetOwner(Owner);
-  TGObjeto::ApplyVariables(names, values, useTemplate, option);
+  TGObjeto::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (Dirty) UpdateFrame();
-  if (ApplyVariablesToList(Children, names, values, useTemplate, option)) {
+  if (ApplyVariablesToList(Children, names, values, useTemplate, ignoreCase)) {
     changed = true;
     Recalculate();
   }
@@ -242,7 +239,7 @@ void TGGrupo::Fade(bool on) {
 // ---------------------------------------------------------------------------------------
 // Blocks and children
 
-bool TGGrupo::IsBlock() const { return StartsWith(Name, kBlockPrefix); }
+bool TGGrupo::IsBlock() const { return Name.starts_with(kBlockPrefix); }
 
 std::string TGGrupo::BlockName() const {
   if (!IsBlock()) return {};

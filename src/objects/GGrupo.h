@@ -65,7 +65,7 @@ class TGGrupo : public TGObjeto {
   // replaced by their converted form before a rotation.
   void Transform(double cx, double cy, double angle, double sx, double sy) override;
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   bool StripPlaceholders() override;
   void SnapToGrid(double stepX, double stepY) override;
   void Fade(bool on) override;

@@ -18,7 +18,6 @@ namespace pel {
 namespace {
 
 using text_detail::IsBlank;
-using text_detail::StartsWith;
 
 constexpr std::string_view kMarker = "<INTRO>";
 constexpr std::string_view kVAlignWord = "VALIGN";
@@ -68,16 +67,10 @@ std::string AutoSizeLine(int32_t value, bool compact) {
 
 // Strict integer with leading blanks allowed (the VALIGN value); throws otherwise.
 int32_t StrictIntegerLeadingBlanks(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const size_t digitsStart = i;
-  int64_t v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 1000000000) v = v * 10 + (text[i++] - '0');
-  if (i == digitsStart || i != text.size())
-    throw EVXException("'" + Cp1252ToUtf8(std::string(text)) + "' no es un valor entero válido");
-  return static_cast<int32_t>(negative ? -v : v);
+  const size_t start = std::min(text.find_first_not_of(' '), text.size());
+  const auto v = ParseStrictInteger(text.substr(start));
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) throw EVXException(NotAnIntegerMessage(text));
+  return static_cast<int32_t>(*v);
 }
 
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view with) {
@@ -201,8 +194,8 @@ void TGMemo::SetText(const std::string& text) {
 }
 
 bool TGMemo::ApplyVariables(const std::vector<std::string>& names,
-                            const std::vector<std::string>& values, bool useTemplate, bool option) {
-  const bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, option);
+                            const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
+  const bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (changed) AutoSizeNow();
   return changed;
 }
@@ -254,14 +247,119 @@ std::vector<TPoint> TGMemo::Quad(TGLaser& surface, double a, double b, double da
 // ---------------------------------------------------------------------------------------
 // Layout
 
-void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
-  if (std::any_of(Paragraphs.begin(), Paragraphs.end(),
-                  [](const std::string& p) { return p.find(kMarker) != std::string::npos; })) {
-    std::vector<std::string> split;
-    for (const std::string& p : Paragraphs)
-      for (std::string& part : SplitAt(p, kMarker)) split.push_back(std::move(part));
-    Paragraphs = std::move(split);
+namespace {
+
+// Line height of a font on the surface, in cm.
+double HeightOf(TGLaser& surface, const TFont& font) { return surface.TextHeightInCm(font, "ABCDE"); }
+// Width of a text on the surface, in cm; the font comes back as it went in.
+double WidthOf(TGLaser& surface, TFont& font, const std::string& s) {
+  return surface.TextWidthInCm(font, s, false);
+}
+
+}  // namespace
+
+void TGMemo::SplitLineBreakMarkers() {
+  if (std::none_of(Paragraphs.begin(), Paragraphs.end(),
+                   [](const std::string& p) { return p.find(kMarker) != std::string::npos; }))
+    return;
+  std::vector<std::string> split;
+  for (const std::string& p : Paragraphs)
+    for (std::string& part : SplitAt(p, kMarker)) split.push_back(std::move(part));
+  Paragraphs = std::move(split);
+}
+
+void TGMemo::ShrinkToBoxHeight(TGLaser& surface, TFont& font) const {
+  double height = HeightOf(surface, font);
+  while (height > BoxHeight && font.Size > 2) {
+    const double excess = std::floor(font.Size * (height - BoxHeight) * 0.6 / BoxHeight) - 1;
+    // Never below size 1: a font of no size (or a negative one) is no smaller font.
+    font.Size = std::max(1, font.Size - static_cast<int>(std::max(1.0, std::min(10.0, excess))));
+    height = HeightOf(surface, font);
   }
+}
+
+bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font) {
+  if (IsBlank(paragraph)) {
+    Lines.emplace_back();
+    return false;
+  }
+  bool tooWide = false;
+  std::string p = paragraph;
+  while (!IsBlank(p)) {
+    std::string line;
+    std::string word = FirstWord(p);
+    // Indentation at the start of a paragraph is not kept: the run of spaces counts as
+    // nothing.
+    std::string candidate = IsBlank(word) ? std::string() : word;
+    for (;;) {
+      if (p.empty()) break;
+      if (!line.empty() && WidthOf(surface, font, candidate) >= BoxWidth) break;
+      line = candidate;
+      p.erase(0, word.size());
+      word = FirstWord(p);
+      candidate = line + word;
+    }
+    if (AutoSize == kAutoSizeShrink && WidthOf(surface, font, line) > BoxWidth) tooWide = true;
+    p = TrimLeft(p);
+    line = TrimRight(line);
+    if (line.empty()) {
+      line = p;
+      p.clear();
+    }
+    if (!p.empty() && Alignment == 3) line = JustifyLine(surface, font, line);
+    if (line != " ") Lines.push_back(line);
+    // Measured once more keeping the font, so that a style or font tag inside the line
+    // stays in force for the next one.
+    surface.TextWidthInCm(font, line, true);
+  }
+  return tooWide;
+}
+
+std::string TGMemo::JustifyLine(TGLaser& surface, TFont& font, const std::string& line) const {
+  // The gap left by the line is spread over its spaces (or, in a line that is one word,
+  // between its letters).
+  const double gap = BoxWidth - WidthOf(surface, font, line);
+  const double space = WidthOf(surface, font, " ");
+  const long n = space > 0 && gap > 0 ? static_cast<long>(std::min<double>(gap / space, kMaxJustifySpaces)) : 0;
+  const long k = static_cast<long>(std::count(line.begin(), line.end(), ' '));
+  if (n > 0 && k > 0) {
+    const long q = n / k, extra = n % k;
+    std::string out;
+    long seen = 0;
+    for (char c : line) {
+      if (c != ' ') {
+        out += c;
+        continue;
+      }
+      out.append(static_cast<size_t>(q + 1 + (seen < extra ? 1 : 0)), ' ');
+      ++seen;
+    }
+    return out;
+  }
+  if (n > 0 && line.size() > 1) {
+    const long m = static_cast<long>(line.size()) - 1;
+    const long q = std::min(n / m, kMaxLetterGap), extra = n % m;
+    std::string out;
+    for (long i = 0; i <= m; ++i) {
+      out += line[static_cast<size_t>(i)];
+      if (i < m) out.append(static_cast<size_t>(q + (i >= m - extra ? 1 : 0)), ' ');
+    }
+    return out;
+  }
+  return line;
+}
+
+void TGMemo::GrowToLines(TGLaser& surface, const TFont& font) {
+  const double total = static_cast<double>(Lines.size()) * HeightOf(surface, font) + 0.1;
+  if (std::fabs(total - BoxHeight) <= 0.05) return;
+  BoxHeight = total;
+  const double theta = RoundedAngle();
+  Points[2] = {Points[0].X - BoxHeight * std::sin(theta), Points[0].Y + BoxHeight * std::cos(theta)};
+  SetDirty(true);
+}
+
+void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
+  SplitLineBreakMarkers();
   if (surface.FastDraw) return;
 
   Recalculate();
@@ -269,95 +367,20 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
   LayoutFont = Font;
   TFont f = LayoutFont;
   f.Size = std::clamp(f.Size, 1, kLargestLayoutSize);
+  if (AutoSize == kAutoSizeShrink) ShrinkToBoxHeight(surface, f);
 
-  auto heightOf = [&](const TFont& font) { return surface.TextHeightInCm(font, "ABCDE"); };
-  auto widthOf = [&](TFont& font, const std::string& s) { return surface.TextWidthInCm(font, s, false); };
-
-  double hA = heightOf(f);
-  if (AutoSize == kAutoSizeShrink) {
-    while (hA > BoxHeight && f.Size > 2) {
-      const double excess = std::floor(f.Size * (hA - BoxHeight) * 0.6 / BoxHeight) - 1;
-      // Never below size 1: a font of no size (or a negative one) is no smaller font.
-      f.Size = std::max(1, f.Size - static_cast<int>(std::max(1.0, std::min(10.0, excess))));
-      hA = heightOf(f);
-    }
-  }
-
-  TFont f3 = f;
+  // Wrap with the font; a shrinking box that the lines overflow (in width or in height)
+  // tries again one size smaller, down to size 10.
+  TFont running = f;
   bool again = false;
   do {
-    TFont f2 = f;
-    f3 = f2;
+    running = f;
     again = false;
     Lines.clear();
-    for (const std::string& paragraph : Paragraphs) {
-      if (IsBlank(paragraph)) {
-        Lines.emplace_back();
-        continue;
-      }
-      std::string p = paragraph;
-      while (!IsBlank(p)) {
-        f3 = f2;
-        std::string line;
-        std::string word = FirstWord(p);
-        // Indentation at the start of a paragraph is not kept: the run of spaces counts
-        // as nothing.
-        std::string candidate = IsBlank(word) ? std::string() : word;
-        for (;;) {
-          if (p.empty()) break;
-          if (!line.empty() && widthOf(f3, candidate) >= BoxWidth) break;
-          line = candidate;
-          p.erase(0, word.size());
-          word = FirstWord(p);
-          candidate = line + word;
-        }
-        if (AutoSize == kAutoSizeShrink && widthOf(f3, line) > BoxWidth) again = true;
-        p = TrimLeft(p);
-        line = TrimRight(line);
-        if (line.empty()) {
-          line = p;
-          p.clear();
-        }
-        if (!p.empty() && Alignment == 3) {
-          // Justified: the gap left by the line is spread over its spaces (or, in a line
-          // that is one word, between its letters).
-          const double gap = BoxWidth - widthOf(f3, line);
-          const double space = widthOf(f3, " ");
-          long n = space > 0 && gap > 0 ? static_cast<long>(std::min<double>(gap / space, kMaxJustifySpaces)) : 0;
-          const long k = static_cast<long>(std::count(line.begin(), line.end(), ' '));
-          if (n > 0 && k > 0) {
-            const long q = n / k, extra = n % k;
-            std::string out;
-            long seen = 0;
-            for (char c : line) {
-              if (c != ' ') {
-                out += c;
-                continue;
-              }
-              out.append(static_cast<size_t>(q + 1 + (seen < extra ? 1 : 0)), ' ');
-              ++seen;
-            }
-            line = std::move(out);
-          } else if (n > 0 && line.size() > 1) {
-            const long m = static_cast<long>(line.size()) - 1;
-            const long q = std::min(n / m, kMaxLetterGap), extra = n % m;
-            std::string out;
-            for (long i = 0; i <= m; ++i) {
-              out += line[static_cast<size_t>(i)];
-              if (i < m) out.append(static_cast<size_t>(q + (i >= m - extra ? 1 : 0)), ' ');
-            }
-            line = std::move(out);
-          }
-        }
-        if (line != " ") Lines.push_back(line);
-        // Measured once more keeping the font, so that a style or font tag inside the line
-        // stays in force for the next one.
-        surface.TextWidthInCm(f3, line, true);
-        f2 = f3;
-      }
-    }
+    for (const std::string& paragraph : Paragraphs)
+      if (WrapParagraph(surface, paragraph, running)) again = true;
     if (AutoSize == kAutoSizeShrink) {
-      const double total = static_cast<double>(Lines.size()) * heightOf(f3);
+      const double total = static_cast<double>(Lines.size()) * HeightOf(surface, running);
       if (again || total > BoxHeight) {
         if (f.Size < 10) {
           again = false;
@@ -368,17 +391,11 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
       }
     }
     if (AutoSize == kAutoSizeGrow && allowGrow) {
-      const double total = static_cast<double>(Lines.size()) * heightOf(f3) + 0.1;
-      if (std::fabs(total - BoxHeight) > 0.05) {
-        BoxHeight = total;
-        const double theta = RoundedAngle();
-        Points[2] = {Points[0].X - BoxHeight * std::sin(theta), Points[0].Y + BoxHeight * std::cos(theta)};
-        SetDirty(true);
-      }
+      GrowToLines(surface, running);
       again = false;
     }
   } while (again);
-  LayoutFont.Size = f3.Size;
+  LayoutFont.Size = running.Size;
 }
 
 void TGMemo::AutoSizeNow() {
@@ -399,7 +416,7 @@ void TGMemo::Draw(TGLaser& surface) {
 
   if (!Paragraphs.empty()) {
     const std::string first = UpperCaseCp1252(std::string_view(Paragraphs[0]).substr(0, 14));
-    if (StartsWith(first, "CODIGOBARRAS") || StartsWith(first, "CODIGODEBARRAS")) {
+    if (first.starts_with("CODIGOBARRAS") || first.starts_with("CODIGODEBARRAS")) {
       // The keyword turns the memo into a barcode for good; the data is what follows it
       // (on the same line, or on the next when the keyword stands alone).
       Barcode = true;
@@ -473,7 +490,7 @@ void TGMemo::Draw(TGLaser& surface) {
 void TGMemo::DrawBarcode(TGLaser& surface, const TFont& font, double lineHeight) {
   surface.SetPen(kBlack, 1);
   surface.SetBrush(bsSolid, kBlack);
-  if (!Paragraphs.empty() && StartsWith(Paragraphs[0], "\"")) {
+  if (!Paragraphs.empty() && Paragraphs[0].starts_with("\"")) {
     std::string data = GetText().substr(1);
     while (!data.empty() && (data.back() == '\n' || data.back() == '\r' || data.back() == ' ' || data.back() == '"'))
       data.pop_back();
@@ -518,9 +535,6 @@ void TGMemo::DrawUpc(TGLaser& surface, TFont& font, double lineHeight) {
 }
 
 // The viewer never selects or edits memos.
-void TGMemo::DrawSelection(TGLaser&) {}
-int TGMemo::HitDistance(TGLaser&, int, int) { return 100; }
-void TGMemo::EditProperties() {}
 
 // ---------------------------------------------------------------------------------------
 // Records
@@ -560,13 +574,13 @@ void TGMemo::CreateFromStream(TStream& s) {
   SetFontName(ReadLine(s));
   Angle = ReadFloat(s);
 
-  const bool hasVAlign = StartsWith(PeekLine(s), kVAlignWord);
+  const bool hasVAlign = PeekLine(s).starts_with(kVAlignWord);
   if (hasVAlign) {
     const std::string line = ReadLine(s);
     VAlign = StrictIntegerLeadingBlanks(std::string_view(line).substr(std::min<size_t>(line.size(), 6), 3));
     // The AUTOSIZE line always follows VALIGN; a damaged record without it keeps its next
     // line for the fields below.
-    if (StartsWith(PeekLine(s), kAutoSizeWord)) {
+    if (PeekLine(s).starts_with(kAutoSizeWord)) {
       const std::string a = ReadLine(s);
       AutoSize = AutoSizeFromCharacter(a.size() > kAutoSizeCharacter ? a[kAutoSizeCharacter] : '\0');
     }
@@ -581,11 +595,11 @@ void TGMemo::CreateFromStream(TStream& s) {
   }
 
   Paragraphs.clear();
-  if (hasVAlign || !StartsWith(PeekLine(s), "[/")) {
+  if (hasVAlign || !PeekLine(s).starts_with("[/")) {
     while (!AtEndOfStream(s)) {
       std::string line = ReadLine(s);
       // The line that ends the paragraphs is a closing tag, never text.
-      if (StartsWith(line, "[/")) break;
+      if (line.starts_with("[/")) break;
       Paragraphs.push_back(std::move(line));
     }
   }
@@ -595,7 +609,7 @@ void TGMemo::CreateFromStream(TStream& s) {
     Barcode = ReadBool(s);
   }
   int32_t version = 0;
-  if (StartsWith(PeekLine(s), kVersionTag)) {
+  if (PeekLine(s).starts_with(kVersionTag)) {
     const std::string line = ReadLine(s);
     version = text_detail::LenientInteger(std::string_view(line).substr(kVersionTag.size()));
   }

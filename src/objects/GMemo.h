@@ -54,8 +54,6 @@ class TGMemo : public TGTextoObj {
   // Lays the text out when needed and draws it (or the barcode). Throws EVXException
   // for data a barcode cannot hold (the page renderer goes on with the next object).
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
-  int HitDistance(TGLaser& surface, int px, int py) override;
   void SaveToStream(TStream& s) override;
   // Accepts the full record, the compact body of cells and older forms. Throws
   // EVXException when the "VALIGN" value is not an integer.
@@ -63,10 +61,9 @@ class TGMemo : public TGTextoObj {
   // Points 1 and 2 follow point 0, the box size and the angle; the next Draw lays the
   // text out again.
   void Recalculate() override;
-  void EditProperties() override;
   // As for every text; when the text changed, a growing box is sized at once.
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   // The paragraphs joined with CR LF, without trailing line breaks.
   std::string GetText() override;
   // Paragraphs from "<INTRO>" markers when the text has any, else from its line breaks.
@@ -87,6 +84,20 @@ class TGMemo : public TGTextoObj {
   void SaveBody(TStream& s);
 
  private:
+  // The steps of LayoutText. Paragraphs holding "<INTRO>" markers become one paragraph per
+  // marked line.
+  void SplitLineBreakMarkers();
+  // Makes the font small enough for one line to fit the box height (at least size 1).
+  void ShrinkToBoxHeight(TGLaser& surface, TFont& font) const;
+  // Wraps one paragraph into Lines, justifying all but its last line when Alignment is 3.
+  // `font` carries style and font tags from line to line. True when a shrinking box got a
+  // line wider than itself.
+  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font);
+  // A justified line: the room left spread over its spaces, or between its letters.
+  std::string JustifyLine(TGLaser& surface, TFont& font, const std::string& line) const;
+  // Sets the box height to the lines' height (plus 0.1 cm) when it differs by more than
+  // half a millimetre.
+  void GrowToLines(TGLaser& surface, const TFont& font);
   void PlaceCorners();
   void DrawBarcode(TGLaser& surface, const TFont& font, double lineHeight);
   void DrawQrCode(TGLaser& surface, const std::string& data);

@@ -20,33 +20,9 @@ constexpr int32_t kYellow = 65535;
 
 int64_t ToRecordUnits(double cm) { return RoundHalfEven(cm * kMicro); }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool HoldsUnresolved(std::string_view s) {
   return s.find('[') != std::string_view::npos || s.find('{') != std::string_view::npos;
-}
-
-// A strict decimal integer ("12", "-3"); no fraction, no exponent.
-bool ParseStrictInteger(std::string_view text, int64_t& out) {
-  const std::string_view t = TrimBlanks(text);
-  if (t.empty()) return false;
-  size_t i = 0;
-  bool negative = false;
-  if (t[0] == '+' || t[0] == '-') {
-    negative = t[0] == '-';
-    i = 1;
-  }
-  if (i == t.size()) return false;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return false;
-    if (v > (std::numeric_limits<int64_t>::max() - 9) / 10) return false;
-    v = v * 10 + (t[i] - '0');
-  }
-  out = negative ? -v : v;
-  return true;
 }
 
 }  // namespace
@@ -226,7 +202,7 @@ void TGObjeto::ReadCommon(TStream& s) {
   SetDirty(true);
   {
     const std::string next = PeekLine(s);
-    if (StartsWith(next, "[") && !StartsWith(next, "[/")) ReadLine(s);
+    if (next.starts_with("[") && !next.starts_with("[/")) ReadLine(s);
   }
   ClearPoints();
   for (int section = 0; section < 2; ++section) {
@@ -278,10 +254,9 @@ void TGObjeto::WriteTrailer(TStream& s, std::string_view name) {
 void TGObjeto::ReadTrailer(TStream& s, bool toEnd) {
   int64_t version = 0;
   const std::string next = PeekLine(s);
-  if (StartsWith(next, "VER-")) {
+  if (next.starts_with("VER-")) {
     ReadLine(s);
-    int64_t v = 0;
-    if (ParseStrictInteger(std::string_view(next).substr(4, 10), v)) version = v;
+    if (const auto v = ParseStrictInteger(TrimBlanks(std::string_view(next).substr(4, 10)))) version = *v;
   }
   if (version >= 1) {
     NoPrint = ReadBool(s);
@@ -475,10 +450,10 @@ void ReplaceConverted(TGObjectList& list) {
 }
 
 bool ApplyVariablesToList(TGObjectList& list, const std::vector<std::string>& names,
-                          const std::vector<std::string>& values, bool useTemplate, bool option) {
+                          const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
   bool changed = false;
   for (auto& object : list)
-    if (object && object->ApplyVariables(names, values, useTemplate, option)) changed = true;
+    if (object && object->ApplyVariables(names, values, useTemplate, ignoreCase)) changed = true;
   return changed;
 }
 

@@ -153,11 +153,11 @@ class TGObjeto {
   virtual std::unique_ptr<TGObjeto> Converted();
   virtual void EditProperties();
   // Re-evaluates the points expression against the variables. Returns whether a text of
-  // the object changed (never, for the base). `option` is the case-insensitivity flag
-  // handed to the template evaluation.
+  // the object changed (never, for the base). Texts compare names ignoring case when
+  // `ignoreCase`; the points expression always does.
   virtual bool ApplyVariables(const std::vector<std::string>& names,
                               const std::vector<std::string>& values, bool useTemplate,
-                              bool option);
+                              bool ignoreCase);
   virtual bool StripPlaceholders();
   virtual void SortPointsByX();
   virtual void SortPointsByY();
@@ -231,7 +231,7 @@ void CopyStyle(TGObjeto& source, TGObjeto& target);
 void ReplaceConverted(TGObjectList& list);
 // ApplyVariables on every object; true when any reported a change.
 bool ApplyVariablesToList(TGObjectList& list, const std::vector<std::string>& names,
-                          const std::vector<std::string>& values, bool useTemplate, bool option);
+                          const std::vector<std::string>& values, bool useTemplate, bool ignoreCase);
 bool StripPlaceholdersInList(TGObjectList& list);
 // "(X,Y) " per point, each coordinate rounded to `decimals` and written with "."; only
 // the first point with firstOnly, all but the last with skipLast.

@@ -29,19 +29,10 @@ int32_t Lighten(int32_t color) {
 
 int32_t ReadStrictInteger(TStream& s, const char* what) {
   const std::string line = ReadLine(s);
-  const std::string_view t = TrimBlanks(line);
-  size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  bool ok = i < t.size();
-  int64_t v = 0;
-  for (; ok && i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') ok = false;
-    else v = v * 10 + (t[i] - '0');
-    if (v > std::numeric_limits<int32_t>::max() + int64_t{1}) ok = false;
-  }
-  if (ok && !t.empty() && t[0] == '-') v = -v;
-  if (!ok || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
-    throw EVXException("'" + Cp1252ToUtf8(line) + "' no es un valor entero válido para " + what);
-  return static_cast<int32_t>(v);
+  const auto v = ParseStrictInteger(TrimBlanks(line));
+  if (!v || *v > std::numeric_limits<int32_t>::max() || *v < std::numeric_limits<int32_t>::min())
+    throw EVXException(NotAnIntegerMessage(line) + " para " + what);
+  return static_cast<int32_t>(*v);
 }
 
 }  // namespace
@@ -105,8 +96,6 @@ void TGLinea::Draw(TGLaser& surface) {
   }
 }
 
-void TGLinea::DrawSelection(TGLaser&) {}
-
 void TGLinea::SaveToStream(TStream& s) {
   WriteRecordStart(s);
   WriteInteger(s, LineStyle);
@@ -129,8 +118,6 @@ void TGPolilinea::Draw(TGLaser& surface) {
   for (size_t i = 0; i + 1 < Points.size(); ++i)
     surface.Line(Points[i].X, Points[i].Y, Points[i + 1].X, Points[i + 1].Y);
 }
-
-void TGPolilinea::DrawSelection(TGLaser&) {}
 
 void TGPolilinea::SaveToStream(TStream& s) {
   WriteRecordStart(s);
@@ -161,8 +148,6 @@ void TGPoligono::Draw(TGLaser& surface) {
   }
   surface.PolygonPx(px);
 }
-
-void TGPoligono::DrawSelection(TGLaser&) {}
 
 void TGPoligono::SaveToStream(TStream& s) {
   WriteRecordStart(s);
@@ -198,8 +183,6 @@ void TGRectangulo::Draw(TGLaser& surface) {
   surface.Line(x1, y1, x0, y1);
   surface.Line(x0, y1, x0, y0);
 }
-
-int TGRectangulo::HitDistance(TGLaser&, int, int) { return 100; }
 
 void TGRectangulo::SaveToStream(TStream& s) {
   WriteRecordStart(s);

@@ -39,7 +39,6 @@ class TGLinea : public TGObjeto {
   int32_t LineStyle = kLineOrdinary;
 
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
   void SaveToStream(TStream& s) override;
   // Throws EVXException when the line-style line is not a decimal integer.
   void CreateFromStream(TStream& s) override;
@@ -53,7 +52,6 @@ class TGPolilinea : public TGObjeto {
   TGPolilinea() = default;
 
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   ObjectTag Tag() const override { return ObjectTag::Polilinea; }
@@ -67,7 +65,6 @@ class TGPoligono : public TGObjeto {
   TGPoligono() = default;
 
   void Draw(TGLaser& surface) override;
-  void DrawSelection(TGLaser& surface) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   ObjectTag Tag() const override { return ObjectTag::Poligono; }
@@ -84,7 +81,6 @@ class TGRectangulo : public TGObjeto {
   TGRectangulo(double x1, double y1, double x2, double y2);
 
   void Draw(TGLaser& surface) override;
-  int HitDistance(TGLaser& surface, int px, int py) override;
   void SaveToStream(TStream& s) override;
   void CreateFromStream(TStream& s) override;
   // A TGPoligono through the four corners of the bounding box, (min x, min y), (min x,

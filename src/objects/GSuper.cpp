@@ -151,10 +151,10 @@ void TGSuper::SetOwner(ObjectOwner* owner) {
 }
 
 bool TGSuper::ApplyVariables(const std::vector<std::string>& names,
-                             const std::vector<std::string>& values, bool useTemplate, bool option) {
-  bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, option);
-  if (MemberGroup->ApplyVariables(names, values, useTemplate, option)) changed = true;
-  if (GeneratedGroup->ApplyVariables(names, values, useTemplate, option)) changed = true;
+                             const std::vector<std::string>& values, bool useTemplate, bool ignoreCase) {
+  bool changed = TGTextoObj::ApplyVariables(names, values, useTemplate, ignoreCase);
+  if (MemberGroup->ApplyVariables(names, values, useTemplate, ignoreCase)) changed = true;
+  if (GeneratedGroup->ApplyVariables(names, values, useTemplate, ignoreCase)) changed = true;
   return changed;
 }
 
@@ -211,7 +211,5 @@ TGObjeto* TGSuper::ResolveAt(TGLaser& surface, int px, int py) {
   }
   return best;
 }
-
-void TGSuper::EditProperties() { TGTextoObj::EditProperties(); }
 
 }  // namespace pel

@@ -78,11 +78,10 @@ class TGSuper : public TGTextoObj {
   // Points, angle and font size as for every text, then the members; the generated
   // objects are rebuilt at the next recalculation instead.
   void Transform(double cx, double cy, double angle, double sx, double sy) override;
-  void EditProperties() override;
   // The composite's own text, then the members, then the generated objects; true when any
   // of them changed.
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   // The composite fades its own colours without passing them on, then each group fades its
   // objects. Leaves PropagateStyle true.
   void Fade(bool on) override;

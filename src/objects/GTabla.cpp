@@ -12,8 +12,6 @@ namespace pel {
 
 namespace {
 
-using text_detail::StartsWith;
-
 constexpr std::string_view kBoldMarker = "<BOLD>";
 constexpr std::string_view kNoFrame = "RECUADRO NO";
 constexpr std::string_view kClosingPrefix = "[/";
@@ -40,7 +38,7 @@ std::vector<std::string> SplitLineBreaks(std::string_view text) {
 
 // A field line follows: the record has not reached its closing line.
 bool FieldFollows(TStream& s) {
-  return !AtEndOfStream(s) && !StartsWith(PeekLine(s), kClosingPrefix);
+  return !AtEndOfStream(s) && !PeekLine(s).starts_with(kClosingPrefix);
 }
 
 // Reads the group record that comes next. A record cut short before its group gives an
@@ -161,12 +159,10 @@ void TGTabla::CreateFromStream(TStream& s) {
   GeneratedGroup = ReadGroup(s, Owner);
   MemberGroup = ReadGroup(s, Owner);
   for (TGCelda* cell : Cells()) cell->SetTable(this);
-  if (!AtEndOfStream(s) && !StartsWith(PeekLine(s), "[")) DoubleFrame = ReadBool(s);
+  if (!AtEndOfStream(s) && !PeekLine(s).starts_with("[")) DoubleFrame = ReadBool(s);
   SetDirty(true);
   SkipToLine(s, kClosingPrefix);
 }
-
-void TGTabla::EditProperties() {}
 
 // ---------------------------------------------------------------------------------------
 // TGCelda
@@ -316,8 +312,6 @@ void TGCelda::Draw(TGLaser& surface) {
   Memo->SetBold(Bold);
   Memo->Draw(surface);
 }
-
-void TGCelda::EditProperties() {}
 
 // ---------------------------------------------------------------------------------------
 // Record

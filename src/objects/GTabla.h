@@ -60,7 +60,6 @@ class TGTabla : public TGSuper {
   void CreateFromStream(TStream& s) override;
   // Lengths and points, the frame, and the cells marked for recalculation.
   void Recalculate() override;
-  void EditProperties() override;
   ObjectTag Tag() const override { return ObjectTag::Tabla; }
   const char* ClassName() const override { return "TGTabla"; }
 };
@@ -119,7 +118,6 @@ class TGCelda : public TGTextoObj {
   // owner's NeedsRecalc.
   void Recalculate() override;
   void Transform(double cx, double cy, double angle, double sx, double sy) override;
-  void EditProperties() override;
   // The memo's paragraphs, each followed by CR LF.
   std::string GetText() override;
   // The memo's paragraphs := the text cut at its line breaks.

@@ -12,9 +12,6 @@ namespace pel {
 
 namespace text_detail {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool IsBlank(std::string_view s) { return TrimBlanks(s).empty(); }
 
@@ -29,7 +26,6 @@ int32_t LenientInteger(std::string_view text) {
 namespace {
 
 using text_detail::IsBlank;
-using text_detail::StartsWith;
 
 // The tag that opens the optional template line of a text record.
 constexpr std::string_view kVersionTag = "[VeR]";
@@ -61,7 +57,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 bool OptionalFieldFollows(TStream& s) {
   if (AtEndOfStream(s)) return false;
   const std::string next = PeekLine(s);
-  return !StartsWith(next, "[") && !StartsWith(next, "VER-");
+  return !next.starts_with("[") && !next.starts_with("VER-");
 }
 
 }  // namespace
@@ -122,11 +118,11 @@ void TGTextoObj::Transform(double cx, double cy, double angle, double sx, double
 
 bool TGTextoObj::ApplyVariables(const std::vector<std::string>& names,
                                 const std::vector<std::string>& values, bool useTemplate,
-                                bool option) {
-  TGObjeto::ApplyVariables(names, values, useTemplate, option);
+                                bool ignoreCase) {
+  TGObjeto::ApplyVariables(names, values, useTemplate, ignoreCase);
   if (useTemplate && !Template.empty()) {
     std::string t = Template;
-    Services().EvaluateTemplate(t, names, values, option, BlockNumbers::UserLocale);
+    Services().EvaluateTemplate(t, names, values, ignoreCase, BlockNumbers::UserLocale);
     const bool unresolved = t.find('[') != std::string::npos || t.find('{') != std::string::npos;
     if (!unresolved && t != GetText()) {
       if (Owner && Owner->SwapsDecimalSeparators()) t = SwapDecimalMarks(t);
@@ -136,7 +132,7 @@ bool TGTextoObj::ApplyVariables(const std::vector<std::string>& names,
     }
   }
   std::string current = GetText();
-  if (Services().EvaluateTemplate(current, names, values, option, BlockNumbers::UserLocale)) {
+  if (Services().EvaluateTemplate(current, names, values, ignoreCase, BlockNumbers::UserLocale)) {
     SetText(current);
     SetDirty(true);
     return true;
@@ -335,7 +331,7 @@ void TGTexto::CreateFromStream(TStream& s) {
   if (OptionalFieldFollows(s)) Angle = ReadFloat(s);
   if (OptionalFieldFollows(s)) SetBold(ReadBool(s));
   int32_t version = 0;
-  if (StartsWith(PeekLine(s), kVersionTag)) {
+  if (PeekLine(s).starts_with(kVersionTag)) {
     const std::string line = ReadLine(s);
     version = text_detail::LenientInteger(std::string_view(line).substr(kVersionTag.size()));
   }

@@ -52,7 +52,7 @@ class TGTextoObj : public TGObjeto {
   // Regenerates the text from Template (or brings the current text up to date) with the
   // template evaluation. May throw ECircularReplacement.
   bool ApplyVariables(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                      bool useTemplate, bool option) override;
+                      bool useTemplate, bool ignoreCase) override;
   // Forgets the template and removes every bracketed reference from the text.
   bool StripPlaceholders() override;
   // Base fading; short texts that are not standard references also lose their digits.
@@ -110,7 +110,6 @@ class TGTexto : public TGTextoObj {
 namespace text_detail {
 // The whole value of a "[VeR]" line's rest (lenient: 0 when it does not read).
 int32_t LenientInteger(std::string_view text);
-bool StartsWith(std::string_view s, std::string_view prefix);
 bool IsBlank(std::string_view s);
 }  // namespace text_detail
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "support/Encoding.h"
+
 namespace pel {
 
 int64_t RoundHalfEven(double value) {
@@ -139,6 +141,27 @@ std::string SwapDecimalMarks(std::string_view text) {
       out[i] = text[i] == '.' ? ',' : '.';
   }
   return out;
+}
+
+std::optional<int64_t> ParseStrictInteger(std::string_view text) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  if (i == text.size()) return std::nullopt;
+  uint64_t v = 0;
+  constexpr uint64_t kLimit = uint64_t{1} << 63;  // |INT64_MIN|
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    if (v > (kLimit - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  if (!negative && v == kLimit) return std::nullopt;
+  return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+}
+
+std::string NotAnIntegerMessage(std::string_view cp1252Text) {
+  return "'" + Cp1252ToUtf8(std::string(cp1252Text)) + "' no es un valor entero válido";
 }
 
 }  // namespace pel

@@ -2,6 +2,7 @@
 // Number handling shared by the file format, templates and scripts. Nothing here depends
 // on the process locale: callers pass the separator they mean.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ std::string FloatToText(double value);
 // `decimalSeparator`, optional exponent ("E"/"e", sign, digits), optional blanks. Nothing
 // else is accepted. Returns false (and leaves `out` alone) when the text does not parse.
 bool ParseDecimal(std::string_view text, char decimalSeparator, double& out);
+
+// Strict integer reading: an optional sign and decimal digits, nothing else (no blanks:
+// callers trim what their format allows). Nothing when the text does not read or the value
+// leaves the 64-bit range.
+std::optional<int64_t> ParseStrictInteger(std::string_view text);
+// The one message for a file value that should be an integer and is not:
+// "'" text "' no es un valor entero válido" (UTF-8; `cp1252Text` is document text).
+std::string NotAnIntegerMessage(std::string_view cp1252Text);
 
 // Exchanges "." and "," wherever one stands between two digits ("1.234,5" -> "1,234.5"):
 // the decimal separators of a text written for the other convention.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "support/Numbers.h"
 
 namespace pel {
@@ -36,6 +39,20 @@ TEST(ParseDecimal, AcceptsOnlyWholeNumbers) {
     EXPECT_FALSE(ParseDecimal(bad, '.', w)) << bad;
     EXPECT_EQ(w, 7);
   }
+}
+
+TEST(ParseStrictInteger, TakesASignAndDigitsOnly) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"12", 12}, {"-3", -3}, {"+7", 7}, {"007", 7}, {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN}, {"9223372036854775808", std::nullopt},
+      {"", std::nullopt}, {"-", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+      {"1.0", std::nullopt}, {"1e3", std::nullopt}, {"0x1", std::nullopt}, {"--1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseStrictInteger(c.text), c.value) << c.text;
+  EXPECT_EQ(NotAnIntegerMessage("\xE9"), "'\xC3\xA9' no es un valor entero v\xC3\xA1lido");
 }
 
 }  // namespace
