@@ -20,10 +20,6 @@ namespace {
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 // The first entry `nid` of a name, as UTF-8.
 std::string NameEntry(X509_NAME* name, int nid) {
@@ -160,8 +156,8 @@ std::string CertificateDisplayName(const std::string& der) {
   if (!HasSigningKey(cert.get()))
     return "Certificado raíz de " + NoTr(Trimmed(NameEntry(subject, NID_organizationName)));
   std::string name = Trimmed(NameEntry(subject, NID_commonName));
-  if (EndsWith(name, " -")) name.resize(name.size() - 2);
-  if (StartsWith(name, "NOMBRE ")) name.erase(0, 7);
+  if (name.ends_with(" -")) name.resize(name.size() - 2);
+  if (name.starts_with("NOMBRE ")) name.erase(0, 7);
   return name;
 }
 
