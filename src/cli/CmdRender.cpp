@@ -44,11 +44,12 @@ bool ReadPositive(const QString& text, int maximum, int& out) {
 }
 
 // The image format of an output name, from its extension; empty when this build cannot
-// write it.
+// write it. A name without an extension (a device such as /dev/null, or a script's
+// temporary file) gets PNG, as every render did before formats were chosen by name.
 QByteArray FormatOf(const QString& name) {
   const QString ext = QFileInfo(name).suffix().toLower();
   QByteArray format;
-  if (ext == QLatin1String("png")) format = "png";
+  if (ext.isEmpty() || ext == QLatin1String("png")) format = "png";
   else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) format = "jpeg";
   else if (ext == QLatin1String("webp")) format = "webp";
   if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) return {};

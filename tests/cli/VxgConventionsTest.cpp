@@ -91,7 +91,7 @@ TEST_F(VxgConventions, RenderTakesItsFormatAndSizeFromTheRequest) {
       {"d.png", {"--width", "300", "--height", "300"}, "png", {300, 300}},
       {"e.webp", {}, webp ? "webp" : nullptr, {1000, 1414}},
       {"f.bmp", {}, nullptr, {}},
-      {"sin-extension", {}, nullptr, {}},
+      {"sin-extension", {}, "png", {1000, 1414}},
   };
   for (const Row& row : rows) {
     const QString out = Path(row.out);
