@@ -7,6 +7,7 @@
 #include "drawing/Glaser.h"
 #include "format/VXStreams.h"
 #include "objects/ObjectFactory.h"
+#include "support/TextLines.h"
 
 namespace pel {
 
@@ -21,20 +22,6 @@ constexpr double kMarginYShare = 0.2;
 // A cell's point 1 stands this far to the right of its centre, cm.
 constexpr double kSecondPointOffset = 0.01;
 
-// The lines of a text: cut at CR LF, LF or CR; a break at the very end starts no line.
-std::vector<std::string> SplitLineBreaks(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 // A field line follows: the record has not reached its closing line.
 bool FieldFollows(TStream& s) {

@@ -15,6 +15,7 @@
 #include "support/Errors.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
+#include "support/TextLines.h"
 #include "support/UserLocale.h"
 
 namespace pel {
@@ -187,20 +188,7 @@ std::unique_ptr<TGObjeto> BuildCalc() { return std::make_unique<TGCalc>(); }
 }  // namespace
 
 std::vector<std::string> ScriptLines(const std::string& script) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < script.size(); ++i) {
-    const char c = script[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < script.size() && script[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
+  return SplitLineBreaks(script);
 }
 
 // ---- TGVar -----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "support/Messages.h"
 #include "support/NumberReading.h"
 #include "support/Numbers.h"
+#include "support/TextLines.h"
 #include "support/UserLocale.h"
 
 namespace pel {
@@ -83,22 +84,6 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
   }
   parts.emplace_back(text.substr(from));
   return parts;
-}
-
-// Lines cut at CR LF, LF or CR, the way a text list takes a text apart. A text ending
-// with a line break has no empty last line.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-    lines.emplace_back(text.substr(i, j - i));
-    if (j < text.size() && text[j] == '\r') ++j;
-    if (j < text.size() && text[j] == '\n') ++j;
-    i = j;
-  }
-  return lines;
 }
 
 std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
@@ -327,7 +312,7 @@ bool ReplaceText(std::string_view find, std::string_view replacement, bool ignor
     if (Contains(text, at, ignoreCase)) {
       std::vector<std::string> all;
       for (const auto& line : lines)
-        for (auto& part : SplitLines(line)) all.push_back(std::move(part));
+        for (auto& part : SplitLineBreaks(line)) all.push_back(std::move(part));
       if (!replaced) replaced = ReplaceText(at, Join(all, "; "), ignoreCase, kLineBreakMarker, text);
     }
     if (Contains(text, hash, ignoreCase)) {
