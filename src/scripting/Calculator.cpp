@@ -8,6 +8,7 @@
 #include "drawing/TFont.h"
 #include "format/VXStreams.h"
 #include "objects/ObjectFactory.h"
+#include "scripting/DrawingLib.h"
 #include "scripting/VXLib.h"
 #include "scripting/engine/Formatting.h"
 #include "scripting/engine/ScriptEngine.h"
@@ -442,7 +443,7 @@ TGCalc* RunningCalculator(ScriptEngine& engine, int64_t handle) {
 
 void AttachCalculatorLibraries(ScriptEngine& engine) {
   AttachUtilityLibraries(engine);
-  // The drawing library attaches here, after the utility library.
+  engine.Attach(DrawingLibrary());
 }
 
 void AddCalculatorServices(ProgramContext& context) {
