@@ -643,5 +643,37 @@ TEST_F(DrawingLibTest, DrawnObjectsShowOnTheRenderedSheet) {
   EXPECT_EQ(page.At(x0 + 1.2, y0 + 5.2), test::kWhite);  // outside the circle, inside its box
 }
 
+// The bundled example whose calculator draws its results: it must open, run without a
+// message and fill both placeholders of its sheet.
+TEST_F(DrawingLibTest, ExampleDocumentDrawsItsResultsIntoItsPlaceholders) {
+  ASSERT_TRUE(doc_.LoadFromFile(std::string(PELMORA_TEST_DATA) + "/../../examples/resultados.vxg"));
+  doc_.UpdateCalculations();
+  EXPECT_EQ(errors_, "");
+  EXPECT_TRUE(test::Recorder().Texts().empty()) << test::Recorder().Texts()[0];
+  EXPECT_EQ(doc_.SheetCount(), 1);  // placeholders: no sheets added
+  TGGrupo* tableBlock = Block("BLO-RESULTADOS.TABLA");
+  TGGrupo* chartBlock = Block("BLO-RESULTADOS.GRAFICA");
+  ASSERT_NE(tableBlock, nullptr);
+  ASSERT_NE(chartBlock, nullptr);
+  ASSERT_EQ(tableBlock->ChildCount(), 1);
+  ASSERT_EQ(chartBlock->ChildCount(), 1);
+  auto* table = dynamic_cast<TGTabla*>(tableBlock->Child(0));
+  auto* chart = dynamic_cast<TGGrafica*>(chartBlock->Child(0));
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(chart, nullptr);
+  // A header row, six specimens and three summary rows (two cells each).
+  EXPECT_EQ(table->Cells().size(), 4u + 6 * 4 + 3 * 3);
+  EXPECT_EQ(table->Rows, 10);
+  EXPECT_EQ(table->Cells()[4 * 4 + 3]->GetText(), "No\r\n");  // P-4 is below fck
+  ASSERT_EQ(chart->Functions().size(), 2u);
+  EXPECT_EQ(chart->Functions()[0]->Data.size(), 6u);
+  TGCalc* calc = nullptr;
+  for (const auto& o : doc_.Sheet(0)->Objects())
+    if (auto* c = dynamic_cast<TGCalc*>(o.get())) calc = c;
+  ASSERT_NE(calc, nullptr);
+  EXPECT_NEAR(Num(*calc, "MEDIA"), 27.0, 1e-9);
+  EXPECT_NEAR(Num(*calc, "MINIMA"), 24.4, 1e-9);
+}
+
 }  // namespace
 }  // namespace pel
