@@ -30,6 +30,7 @@
 #include "scripting/DrawingLib.h"
 #include "scripting/VXLib.h"
 #include "support/Encoding.h"
+#include "support/Errors.h"
 
 namespace pel {
 namespace {
@@ -264,6 +265,19 @@ TEST_F(DrawingLibTest, ParagraphsSplitAtEveryMarkAndGrowByLines) {
   EXPECT_EQ(memo->AutoSize, kAutoSizeGrow);
   EXPECT_EQ(memo->VAlign, 0);
   EXPECT_EQ(memo->Alignment, 1);
+}
+
+// A failure of the document layer inside a library function (here the printer a growing
+// paragraph is laid out on) ends the run with its message instead of escaping the engine.
+TEST_F(DrawingLibTest, DocumentErrorsInsideAFunctionEndTheRun) {
+  context_.printerTarget = []() -> std::unique_ptr<TDrawTarget> {
+    throw EVXException("La impresora no está disponible");
+  };
+  TGCalc& calc = Run("A := Dibuja(CALC, 'PARRAFO', '(0,0) (5,0) (0,3)', 'x', '0');\r\nB := 1;\r\n"
+                     "MemoAlign(CALC, A, 0, 4);\r\nB := 2;");
+  EXPECT_NE(errors_.find("La impresora no está disponible"), std::string::npos) << errors_;
+  EXPECT_EQ(Num(calc, "B"), 1);
+  EXPECT_NE(Left(0), nullptr);
 }
 
 TEST_F(DrawingLibTest, ColourTextsAndRounding) {
@@ -574,16 +588,29 @@ TEST_F(DrawingLibTest, HandlesThatNameNoRunningCalculatorEndTheRun) {
   // right handle before are still placed.
   const std::string stale = std::to_string(static_cast<int64_t>(
       std::get<double>(Run("A := CALC;", "OTRA").FindVar("A")->Value)));
-  for (const std::string& forged : {stale, std::string("CALC + 1"), std::string("-CALC")}) {
+  const struct {
+    std::string call;
+    const char* function;
+  } cases[] = {
+      {"Dibuja(" + stale + ", 'LINEA', '(0,0) (1,1)', '', '')", "Dibuja"},
+      {"Dibuja(CALC + 1, 'LINEA', '(0,0) (1,1)', '', '')", "Dibuja"},
+      {"PasaPag(-CALC, 'X')", "PasaPag"},
+      {"AddPto(CALC + 1, 0, 1, 1)", "AddPto"},
+      {"Debug(CALC + 1, 'x')", "Debug"},
+      {"B := ObjetoMaxX(CALC * 2, 0)", "ObjetoMaxX"},
+      {"PonCelda(CALC + 1, 0, 1, 1, 1, 1, '', 0, '', '')", "PonCelda"},
+  };
+  for (const auto& c : cases) {
     doc_.Clear();
     errors_.clear();
-    TGCalc& calc = Run(std::string(kAnchor) + "A := 1;\r\nDibuja(" + forged +
-                       ", 'LINEA', '(0,0) (1,1)', '', '');\r\nA := 2;");
-    EXPECT_NE(errors_.find("\"Dibuja\": "), std::string::npos) << forged << errors_;
+    test::Recorder().Clear();
+    TGCalc& calc = Run(std::string(kAnchor) + "A := 1;\r\n" + c.call + ";\r\nA := 2;");
+    EXPECT_NE(errors_.find(std::string("\"") + c.function + "\": "), std::string::npos) << c.call << errors_;
     EXPECT_NE(errors_.find("no es la calculadora en ejecución"), std::string::npos) << errors_;
-    EXPECT_EQ(Num(calc, "A"), 1) << forged;
-    ASSERT_NE(Left(0), nullptr);
-    EXPECT_EQ(Left(1), nullptr);
+    EXPECT_EQ(Num(calc, "A"), 1) << c.call;
+    EXPECT_TRUE(test::Recorder().Texts().empty()) << c.call;  // no dialog with a bad handle
+    ASSERT_NE(Left(0), nullptr) << c.call;
+    EXPECT_EQ(Left(1), nullptr) << c.call;
   }
 }
 
