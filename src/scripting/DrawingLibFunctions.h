@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "objects/GSuper.h"
 #include "scripting/engine/ScriptEngine.h"
 
 namespace pel {
 class TGCalc;
-class TGObjeto;
-class TGSuper;
 }  // namespace pel
 
 namespace pel::drawlib {
@@ -92,20 +91,11 @@ struct FontArg {
 };
 FontArg ParseFontArg(const std::string& text);
 
-// Runs `change` on `object` with PropagateStyle off when it is a composite, so that only
-// the composite's own style changes; restores the flag afterwards.
-template <class F>
-void OwnStyleOnly(TGObjeto& object, F change);
-
 // Shows a message of the library (UTF-8) through the shared message box.
 void Show(const std::string& utf8);
 
-}  // namespace pel::drawlib
-
-#include "objects/GSuper.h"
-
-namespace pel::drawlib {
-
+// Runs `change` on `object` with PropagateStyle off when it is a composite, so that only
+// the composite's own style changes; restores the flag afterwards (also when it throws).
 template <class F>
 void OwnStyleOnly(TGObjeto& object, F change) {
   auto* composite = dynamic_cast<TGSuper*>(&object);
