@@ -12,7 +12,7 @@ PACKAGES=(
   libbz2-dev bzip2 libssl-dev libexpat1-dev libqrencode-dev libzip-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zbar-tools lua5.4 poppler-utils
-  cups-client
+  cups-client bsdutils
   # desktop integration: the MIME and desktop-entry databases and their checkers
   shared-mime-info desktop-file-utils xdg-utils
   # a private print scheduler for the printing tests, and the library they point at it

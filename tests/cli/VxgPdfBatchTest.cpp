@@ -105,6 +105,26 @@ TEST_F(VxgStreams, PdfaCarriesItsIdentification) {
   // PDF/A-1 forbids transparency groups and needs a file identifier.
   EXPECT_FALSE(Has(archived.out, "/S /Transparency"));
   EXPECT_TRUE(Has(archived.out, "/ID"));
+
+  // Poppler finds the identification in the catalogue's metadata stream, and every sheet.
+  QFile file(Path("archived.pdf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(archived.out.data(), static_cast<qint64>(archived.out.size()));
+  file.close();
+  for (const QStringList& args : {QStringList{"-meta", file.fileName()}, QStringList{file.fileName()}}) {
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", args);
+    ASSERT_TRUE(pdfinfo.waitForFinished(60000));
+    const std::string info = pdfinfo.readAllStandardOutput().toStdString();
+    if (args[0] == "-meta") {
+      EXPECT_TRUE(Has(info, "pdfaid:part=\"1\"") || Has(info, "<pdfaid:part>1<")) << info;
+      EXPECT_TRUE(Has(info, "pdfaid:conformance=\"B\"") || Has(info, "<pdfaid:conformance>B<")) << info;
+    } else {
+      const size_t at = info.find("Pages:");
+      ASSERT_NE(at, std::string::npos) << info;
+      EXPECT_EQ(std::stoi(info.substr(at + 6)), 2) << info;
+    }
+  }
 }
 
 class VxgPdfBatch : public VxgStreams {};
@@ -152,6 +172,23 @@ TEST_F(VxgPdfBatch, AnyNumberOfWorkersGivesTheSameFiles) {
       EXPECT_TRUE(Has(pdf, "pdfaid:part=\"1\"")) << doc.toStdString();  // options reach the workers
     }
   }
+}
+
+// On a terminal (here the pseudo-terminal util-linux's `script` gives it) the standard
+// error shows a bar redrawn in place up to the last file.
+TEST_F(VxgPdfBatch, ATerminalSeesAProgressBar) {
+  auto quoted = [](const QString& s) { return "'" + s + "'"; };
+  const QString command = QStringList{quoted(QString(PELMORA_BIN_DIR) + "/vxg"), "pdf", quoted(Data("doc_two_sheets.vxg")),
+                                      quoted(Data("doc_accents.vxg")), "--out-dir", quoted(Path("bar")), "--jobs", "1"}
+                              .join(' ');
+  QProcess p;
+  p.start("script", {"-qec", command, "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const std::string terminal = p.readAllStandardOutput().toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << terminal;
+  EXPECT_TRUE(Has(terminal, "\rvxg pdf: [..............................] 0/2")) << terminal;
+  EXPECT_TRUE(Has(terminal, "\rvxg pdf: [##############################] 2/2")) << terminal;
+  EXPECT_EQ(QDir(Path("bar")).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(VxgPdfBatch, MistakesInTheRequest) {
