@@ -50,10 +50,8 @@ build-asan: configure-asan
 test-asan: build-asan
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# workbook_xls is left out of the short run until the .xls reader stops handing damaged
-# strings to libfreexl, whose iconv call reads past a stack buffer (found by this target;
-# `make fuzz` still runs it).
-FUZZ_SMOKE_SKIP ?= workbook_xls
+# Targets to leave out of the short run (names, space-separated).
+FUZZ_SMOKE_SKIP ?=
 fuzz-smoke: build-asan
 	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
 

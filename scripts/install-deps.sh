@@ -9,10 +9,10 @@ PACKAGES=(
   # Qt 6: widgets, printing, the offscreen and xcb platforms
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
   # libraries
-  libbz2-dev bzip2 libssl-dev libexpat1-dev libqrencode-dev libzip-dev libfreexl-dev
+  libbz2-dev bzip2 libssl-dev libexpat1-dev libqrencode-dev libzip-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zbar-tools lua5.4 poppler-utils
-  cups-client
+  cups-client bsdutils
   # desktop integration: the MIME and desktop-entry databases and their checkers
   shared-mime-info desktop-file-utils xdg-utils
   # a private print scheduler for the printing tests, and the library they point at it

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "cli/ObjectJson.h"
 #include "document/GPagina.h"
@@ -135,7 +136,7 @@ int CmdInfo(const QStringList& args) {
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina doc(context);
-  if (!doc.LoadFromFile(QFile::encodeName(file).toStdString())) return kExitLoadFailed;
+  if (!doc.LoadFromFile(InputPath(file))) return kExitLoadFailed;
   if (parser.isSet("calculate")) doc.RunCalculations();
 
   QJsonObject summary = Summary(doc, file, messages.texts);

@@ -1,12 +1,18 @@
-// vxg pdf FILE OUT.pdf [--resolution DPI]: the document printed into a PDF file, one
-// sheet per page, through the same print road as the viewer.
+// vxg pdf FILE OUT.pdf [--resolution DPI] [--pdfa]: the document printed into a PDF file,
+// one sheet per page, through the same print road as the viewer.
+// vxg pdf FILE... --out-dir DIR [--jobs N]: many documents, each into DIR/NAME.pdf, by up to
+// N worker processes at a time (see PdfBatch.h).
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTemporaryFile>
+#include <QThread>
 #include <cstdio>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/PdfBatch.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "print/PrintJob.h"
@@ -16,42 +22,42 @@ namespace {
 constexpr int kDefaultResolution = 600;
 constexpr int kMinResolution = 36;
 constexpr int kMaxResolution = 4800;
+constexpr int kMaxJobs = 256;
 constexpr int kExitPrintFailed = 2;
 
 int Usage() {
-  std::fprintf(stderr, "usage: vxg pdf FILE OUT.pdf [--resolution DPI]\n");
+  std::fprintf(stderr,
+               "usage: vxg pdf FILE OUT.pdf [--resolution DPI] [--pdfa]\n"
+               "       vxg pdf FILE... --out-dir DIR [--jobs N] [--resolution DPI] [--pdfa]\n");
   return kExitUsage;
 }
-}  // namespace
 
-int CmdPdf(const QStringList& args) {
-  QStringList files;
-  int resolution = kDefaultResolution;
-  for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--resolution")) {
-      if (i + 1 >= args.size()) return Usage();
-      bool ok = false;
-      resolution = args[++i].toInt(&ok);
-      if (!ok || resolution < kMinResolution || resolution > kMaxResolution) {
-        std::fprintf(stderr, "vxg pdf: the resolution must be a whole number from %d to %d\n", kMinResolution,
-                     kMaxResolution);
-        return kExitUsage;
-      }
-    } else {
-      files << args[i];
-    }
-  }
-  if (files.size() != 2) return Usage();
+bool ReadNumber(const QString& text, int low, int high, int& value) {
+  bool ok = false;
+  value = text.toInt(&ok);
+  return ok && value >= low && value <= high;
+}
 
+// One document into one PDF file (`out` "-": the standard output).
+int ConvertOne(const QString& in, const QString& out, int resolution, bool pdfa) {
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
-  if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
+  if (!document.LoadFromFile(InputPath(in))) return kExitLoadFailed;
 
+  // The printer writes to a named file; for the standard output that is a private
+  // temporary one, copied out once the job is complete.
+  QTemporaryFile temporary;
+  if (IsStandardStream(out) && !temporary.open()) {
+    std::fprintf(stderr, "vxg pdf: cannot create a temporary file: %s\n", temporary.errorString().toUtf8().constData());
+    return kExitPrintFailed;
+  }
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(files[1]);
+  printer.setOutputFileName(IsStandardStream(out) ? temporary.fileName() : out);
   printer.setResolution(resolution);
+  // PDF/A-1b: fonts embedded, colours device-independent, XMP metadata naming the level.
+  if (pdfa) printer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
   // The paper is the document's own page, portrait side up and without margins, so the
   // sheet fills it; printing turns it for landscape documents.
   const double shortSide = std::min(document.PageWidth(), document.PageHeight());
@@ -64,7 +70,74 @@ int CmdPdf(const QStringList& args) {
   printer.setFullPage(true);
 
   if (!pel::PrintAllSheets(document, printer)) return kExitPrintFailed;
+  if (IsStandardStream(out)) {
+    QFile written(temporary.fileName());
+    QString error;
+    if (!written.open(QIODevice::ReadOnly) || !WriteOutput(out, written.readAll(), error)) {
+      std::fprintf(stderr, "vxg pdf: %s\n", error.isEmpty() ? "cannot read the printed file" : error.toUtf8().constData());
+      return kExitPrintFailed;
+    }
+  }
   return kExitOk;
+}
+}  // namespace
+
+int CmdPdf(const QStringList& args) {
+  QStringList files;
+  int resolution = kDefaultResolution;
+  int jobs = 0;
+  bool pdfa = false;
+  QString outDir;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--resolution")) {
+      if (!hasValue) return Usage();
+      if (!ReadNumber(args[++i], kMinResolution, kMaxResolution, resolution)) {
+        std::fprintf(stderr, "vxg pdf: the resolution must be a whole number from %d to %d\n", kMinResolution,
+                     kMaxResolution);
+        return kExitUsage;
+      }
+    } else if (a == QLatin1String("--jobs")) {
+      if (!hasValue || !ReadNumber(args[++i], 1, kMaxJobs, jobs)) {
+        std::fprintf(stderr, "vxg pdf: --jobs needs a number of workers from 1 to %d\n", kMaxJobs);
+        return kExitUsage;
+      }
+    } else if (a == QLatin1String("--out-dir")) {
+      if (!hasValue || args[i + 1].isEmpty()) return Usage();
+      outDir = args[++i];
+    } else if (a == QLatin1String("--pdfa")) {
+      pdfa = true;
+    } else if (a.startsWith(QLatin1String("--"))) {
+      std::fprintf(stderr, "vxg pdf: unknown option %s\n", a.toUtf8().constData());
+      return Usage();
+    } else {
+      files << a;
+    }
+  }
+
+  if (outDir.isEmpty()) {
+    if (jobs != 0) {
+      std::fprintf(stderr, "vxg pdf: --jobs goes with --out-dir\n");
+      return kExitUsage;
+    }
+    if (files.size() != 2) return Usage();
+    return ConvertOne(files[0], files[1], resolution, pdfa);
+  }
+
+  if (files.isEmpty()) return Usage();
+  for (const QString& f : files)
+    if (IsStandardStream(f)) {
+      std::fprintf(stderr, "vxg pdf: the standard input (-) cannot be one of many files; convert it on its own\n");
+      return kExitUsage;
+    }
+  PdfBatch batch;
+  batch.inputs = files;
+  batch.outDir = outDir;
+  batch.jobs = jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
+  batch.workerOptions = {QStringLiteral("--resolution"), QString::number(resolution)};
+  if (pdfa) batch.workerOptions << QStringLiteral("--pdfa");
+  return RunPdfBatch(batch);
 }
 
 }  // namespace vxg

@@ -3,6 +3,7 @@
 // surface is bound to a PX x PX image (1000 x 1414 for an upright page, 1414 x 1000 for a
 // lying one; one side given, the other follows the page) in the whole-page view or the
 // page-width view, and sheet N (1 by default) is drawn on it.
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -107,7 +109,7 @@ int CmdRender(const QStringList& args) {
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
-  if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
+  if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   if (page > document.SheetCount()) {
     std::fprintf(stderr, "vxg render: %s has %d sheet(s); there is no sheet %d\n",
                  files[0].toUtf8().constData(), document.SheetCount(), page);
@@ -147,8 +149,13 @@ int CmdRender(const QStringList& args) {
   document.DrawSheet(surface);
   target.Flush();
 
-  if (!image.save(files[1], format.constData())) {
-    std::fprintf(stderr, "vxg render: cannot write %s\n", files[1].toUtf8().constData());
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  QString error;
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData()) ||
+      !WriteOutput(files[1], encoded, error)) {
+    std::fprintf(stderr, "vxg render: %s\n",
+                 (error.isEmpty() ? QStringLiteral("cannot write ") + files[1] : error).toUtf8().constData());
     return kExitWriteFailed;
   }
   return kExitOk;

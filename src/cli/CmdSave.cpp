@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -31,7 +32,7 @@ int CmdSave(const QStringList& args) {
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
-  if (!document.LoadFromFile(QFile::encodeName(in).toStdString())) return kExitLoadFailed;
+  if (!document.LoadFromFile(InputPath(in))) return kExitLoadFailed;
 
   pel::TStream stream;
   try {
@@ -42,6 +43,12 @@ int CmdSave(const QStringList& args) {
   }
   if (parser.isSet("compress")) pel::CompressStream(stream);
 
+  if (IsStandardStream(out)) {
+    QString error;
+    if (WriteOutput(out, QByteArray::fromStdString(stream.Bytes()), error)) return kExitOk;
+    std::fprintf(stderr, "vxg save: %s\n", error.toUtf8().constData());
+    return kExitLoadFailed;
+  }
   // Written to a temporary file and renamed, so that a failed write never leaves half a
   // document in place of a good one.
   QSaveFile file(out);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "scripting/VXLib.h"
 #include "scripting/engine/ScriptEngine.h"
@@ -65,7 +66,7 @@ int CmdScript(const QStringList& args) {
     PrintUsage();
     return kExitUsage;
   }
-  QFile f(file);
+  QFile f(QFile::decodeName(QByteArray::fromStdString(InputPath(file))));
   if (!f.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "vxg script: cannot read %s\n", file.toUtf8().constData());
     return kExitLoadFailed;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "document/DocumentText.h"
 #include "document/GPagina.h"
@@ -38,7 +39,7 @@ int CmdText(const QStringList& args) {
   }
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
-  if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
+  if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   if (page > document.SheetCount()) {
     std::fprintf(stderr, "vxg text: %s has %d sheet(s); there is no sheet %d\n", files[0].toUtf8().constData(),
                  document.SheetCount(), page);

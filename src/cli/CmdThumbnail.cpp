@@ -3,12 +3,14 @@
 // pixels on its long side (256 by default), the short side in the page's proportions.
 // The thumbnailer entry runs this command with the size the file manager asks for. No
 // script of the document runs: calculated content shows as the document stored it.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -60,7 +62,7 @@ int CmdThumbnail(const QStringList& args) {
   // Texts measure with real fonts, as in vxg render and the viewer.
   const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
-  if (!document.LoadFromFile(QFile::encodeName(files[0]).toStdString())) return kExitLoadFailed;
+  if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   document.SetCurrentSheet(1);
   // File managers preview every file a user merely comes across. The calculation pass runs
   // the document's scripts and templates, which may write files and run for minutes, so a
@@ -91,8 +93,13 @@ int CmdThumbnail(const QStringList& args) {
   document.DrawSheet(surface);
   target.Flush();
 
-  if (!image.convertToFormat(QImage::Format_RGB32).save(files[1], "PNG")) {
-    std::fprintf(stderr, "vxg thumbnail: cannot write %s\n", files[1].toUtf8().constData());
+  QByteArray png;
+  QBuffer buffer(&png);
+  QString error;
+  if (!buffer.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG") ||
+      !WriteOutput(files[1], png, error)) {
+    std::fprintf(stderr, "vxg thumbnail: %s\n",
+                 (error.isEmpty() ? QStringLiteral("cannot write ") + files[1] : error).toUtf8().constData());
     return kExitWriteFailed;
   }
   return kExitOk;

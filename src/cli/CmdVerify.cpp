@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "format/VXStreams.h"
 #include "signing/SignedContainer.h"
@@ -42,7 +43,7 @@ int CmdVerify(const QStringList& args) {
   }
   const QString file = parser.positionalArguments()[0];
 
-  QFile in(file);
+  QFile in(QFile::decodeName(QByteArray::fromStdString(InputPath(file))));
   if (!in.open(QIODevice::ReadOnly)) {
     Print(stderr, "vxg verify: no se puede leer " + file.toStdString() + ": " + in.errorString().toStdString());
     return kExitUnusable;
@@ -66,15 +67,15 @@ int CmdVerify(const QStringList& args) {
                         std::to_string(certificates.size()) + ")");
       return kExitUnusable;
     }
-    QFile out(parser.positionalArguments()[1]);
+    const QString out = parser.positionalArguments()[1];
     const std::string& der = certificates[static_cast<size_t>(n - 1)];
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(der.data(), static_cast<qint64>(der.size())) != static_cast<qint64>(der.size()) || !out.flush()) {
-      Print(stderr, "vxg verify: no se puede grabar " + out.fileName().toStdString() + ": " +
-                        out.errorString().toStdString());
+    QString error;
+    if (!WriteOutput(out, QByteArray::fromStdString(der), error)) {
+      Print(stderr, "vxg verify: " + error.toStdString());
       return kExitUnusable;
     }
-    Print(stdout, "Certificado grabado con éxito.");
+    // The certificate itself fills the standard output when it goes there.
+    if (!IsStandardStream(out)) Print(stdout, "Certificado grabado con éxito.");
   }
 
   std::vector<const std::string*> signers;

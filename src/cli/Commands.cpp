@@ -19,7 +19,8 @@ const Command kCommands[] = {
     {"save", "save FILE OUT [--compress]     load and write back a document", CmdSave},
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript, false},
     {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate, false},
-    {"pdf", "pdf FILE OUT.pdf [--resolution DPI]  print a document into a PDF file (600 dpi)", CmdPdf},
+    {"pdf", "pdf FILE OUT.pdf [--resolution DPI] [--pdfa]  print a document into a PDF file (600 dpi; PDF/A-1b)\n"
+            "  vxg pdf FILE... --out-dir DIR [--jobs N] [--resolution DPI] [--pdfa]  many documents, N at a time", CmdPdf},
     {"render", "render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
     {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
     {"verify", "verify FILE [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document", CmdVerify, false},

@@ -105,12 +105,11 @@ TEST_P(scripting_WorkbookSheets, ChosenByNameIgnoringCase) {
   EXPECT_EQ(book->CellText(99, 2), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, scripting_Workbook, ::testing::Values("xlsx", "ods"));
+INSTANTIATE_TEST_SUITE_P(Formats, scripting_Workbook, ::testing::Values("xlsx", "ods", "xls"));
 
 INSTANTIATE_TEST_SUITE_P(Formats, scripting_WorkbookSheets, ::testing::Values("xlsx", "ods", "xls"));
 
-// The .xls library reports no number formats and no formula results: texts, numbers in
-// the general form and dates read as Calc shows them; the other cells are known to differ.
+// Texts, general numbers, dates and a time of the .xls workbook, cell by cell.
 TEST(scripting_WorkbookXlsCells, TextsGeneralNumbersAndDates) {
   EnglishNames names;
   std::unique_ptr<Workbook> book = OpenWorkbookFile(WorkbookPath("formats.xls"));
@@ -121,6 +120,33 @@ TEST(scripting_WorkbookXlsCells, TextsGeneralNumbersAndDates) {
           << "row " << r << " column " << c;
   EXPECT_EQ(book->CellText(14, 2), "18:00:00");
 }
+
+// logic.xlsx and logic.xls, saved by Calc from one workbook: booleans show as the Spanish
+// office program shows them, and formulas show their last result, formatted like any number.
+class scripting_WorkbookResults : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(scripting_WorkbookResults, BooleansAndFormulaResults) {
+  EnglishNames names;
+  std::unique_ptr<Workbook> book = OpenWorkbookFile(WorkbookPath("logic." + GetParam()));
+  std::string longText;
+  for (int i = 0; i < 300; ++i) longText += "ab";
+  const struct {
+    const char* label;
+    std::string shown;
+  } rows[] = {
+      {"Verdadero", "VERDADERO"},  {"Falso", "FALSO"},
+      {"Comparacion", "VERDADERO"}, {"Y", "FALSO"},
+      {"Texto vacio", ""},          {"Texto largo", longText},
+      {"No disponible", "#N/A"},    {"Formula con formato", "12.5%"},
+      {"Fecha calculada", "06/05/2010"},
+  };
+  for (size_t r = 0; r < std::size(rows); ++r) {
+    EXPECT_EQ(book->CellText(static_cast<int>(r + 1), 1), rows[r].label);
+    EXPECT_EQ(book->CellText(static_cast<int>(r + 1), 2), rows[r].shown) << GetParam() << " " << rows[r].label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, scripting_WorkbookResults, ::testing::Values("xlsx", "xls"));
 
 TEST(scripting_WorkbookScript, HCalcFunctionsReadCellsOfTheProgramFolder) {
   SetProgramFolder(test::DataPath("workbooks"));

@@ -18,6 +18,7 @@
 #include "document/GPagina.h"
 #include "drawing/Glaser.h"
 #include "viewer/Launcher.h"
+#include "viewer/Maker.h"
 #include "viewer/PelmoraMain.h"
 #include "viewer/ViewerTestSupport.h"
 
@@ -60,7 +61,8 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, StartsWithOneEmptyPageAndTheInitialCaption) {
   auto w = ShowWindow();
-  EXPECT_EQ(w->windowTitle(), QStringLiteral("Pelmora de documentos de .VXG (www.tarvex.com) Ver. 10/2020"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Pelmora de documentos de .VXG (") + QLatin1String(maker::kWebAddress) +
+                                  QStringLiteral(") Ver. 10/2020"));
   EXPECT_FALSE(w->BtnPagMas()->isVisible());
   EXPECT_FALSE(w->BtnPagMenos()->isVisible());
   EXPECT_TRUE(w->BtnZoomUp()->isChecked());
@@ -100,7 +102,7 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndHints) {
   }
   EXPECT_EQ(w->BtnPagMenos()->text(), QStringLiteral("- Pág."));
   EXPECT_EQ(w->BtnPagMas()->text(), QStringLiteral("Pág.+"));
-  EXPECT_EQ(w->Lbwww()->text(), QStringLiteral("www.tarvex.com"));
+  EXPECT_EQ(w->Lbwww()->text(), QLatin1String(maker::kWebAddress));
 }
 
 TEST_F(MainWindowTest, DrawsTheOpenedDocument) {

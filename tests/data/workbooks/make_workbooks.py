@@ -4,7 +4,8 @@
 A plain Office Open XML workbook is written here (standard library only) and handed to
 LibreOffice Calc, which saves it as .xlsx, .ods and .xls: the committed fixtures are what
 Calc wrote. The expected texts (shown-N.csv for sheet N) are Calc's own export of every sheet
-"as shown", so they are what Calc displays. Run once with LibreOffice installed:
+"as shown", so they are what Calc displays. logic.xlsx and logic.xls hold booleans and
+formula results; their expected texts are written in the test. Run once with LibreOffice installed:
 
     python3 make_workbooks.py OUTPUT_FOLDER
 
@@ -61,6 +62,18 @@ SECOND = [("A1", "s", "segunda", None), ("C3", "n", 42, None), ("E10", "s", "lej
 REPEATED = [(f"{c}{r}", "s", "x", None) for r in (1, 2, 3) for c in "ABCDE"] + \
            [(f"{c}4", "n", 7, None) for c in "ABCDEFGH"] + [("B100", "s", "fin", None)]
 SHEETS = [("Hoja1", FORMATS), ("Hoja2", SECOND), ("DATOS", REPEATED), ("Año", [("A1", "s", "ñ", None)])]
+# Booleans and formula results of every kind (logic.xlsx and logic.xls).
+LOGIC = [
+    ("A1", "s", "Verdadero", None), ("B1", "b", True, None),
+    ("A2", "s", "Falso", None), ("B2", "b", False, None),
+    ("A3", "s", "Comparacion", None), ("B3", "f", "1<2", None),
+    ("A4", "s", "Y", None), ("B4", "f", "AND(B1,B2)", None),
+    ("A5", "s", "Texto vacio", None), ("B5", "f", '""', None),
+    ("A6", "s", "Texto largo", None), ("B6", "f", 'REPT("ab",300)', None),
+    ("A7", "s", "No disponible", None), ("B7", "f", "NA()", None),
+    ("A8", "s", "Formula con formato", None), ("B8", "f", "1/8", "0.0%"),
+    ("A9", "s", "Fecha calculada", None), ("B9", "f", "DATE(2010,5,5)+1", "dd/mm/yyyy"),
+]
 
 
 def sheet_xml(cells, styles):
@@ -87,9 +100,9 @@ def sheet_xml(cells, styles):
     return "".join(out)
 
 
-def write_source(path):
+def write_source(path, sheets=SHEETS):
     formats = []
-    for _, cells in SHEETS:
+    for _, cells in sheets:
         for _, _, _, fmt in cells:
             if fmt and fmt not in formats:
                 formats.append(fmt)
@@ -109,18 +122,18 @@ def write_source(path):
                    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
                    '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
                    + "".join(f'<Override PartName="/xl/worksheets/sheet{i + 1}.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-                             for i in range(len(SHEETS))) + "</Types>")
+                             for i in range(len(sheets))) + "</Types>")
         z.writestr("_rels/.rels",
                    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    f'<Relationship Id="rId1" Type="{rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
         z.writestr("xl/workbook.xml",
                    f'<?xml version="1.0" encoding="UTF-8"?><workbook {ns} xmlns:r="{rel}"><sheets>'
-                   + "".join(f'<sheet name="{escape(n)}" sheetId="{i + 1}" r:id="rId{i + 1}"/>' for i, (n, _) in enumerate(SHEETS))
+                   + "".join(f'<sheet name="{escape(n)}" sheetId="{i + 1}" r:id="rId{i + 1}"/>' for i, (n, _) in enumerate(sheets))
                    + "</sheets></workbook>")
         z.writestr("xl/_rels/workbook.xml.rels",
                    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                   + "".join(f'<Relationship Id="rId{i + 1}" Type="{rel}/worksheet" Target="worksheets/sheet{i + 1}.xml"/>' for i in range(len(SHEETS)))
-                   + f'<Relationship Id="rId{len(SHEETS) + 1}" Type="{rel}/styles" Target="styles.xml"/></Relationships>')
+                   + "".join(f'<Relationship Id="rId{i + 1}" Type="{rel}/worksheet" Target="worksheets/sheet{i + 1}.xml"/>' for i in range(len(sheets)))
+                   + f'<Relationship Id="rId{len(sheets) + 1}" Type="{rel}/styles" Target="styles.xml"/></Relationships>')
         z.writestr("xl/styles.xml",
                    f'<?xml version="1.0" encoding="UTF-8"?><styleSheet {ns}><numFmts count="{len(formats)}">{num_fmts}</numFmts>'
                    '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
@@ -128,7 +141,7 @@ def write_source(path):
                    '<borders count="1"><border/></borders>'
                    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
                    f'<cellXfs count="{len(formats) + 1}">{xfs}</cellXfs></styleSheet>')
-        for i, (_, cells) in enumerate(SHEETS):
+        for i, (_, cells) in enumerate(sheets):
             z.writestr(f"xl/worksheets/sheet{i + 1}.xml", sheet_xml(cells, styles))
 
 
@@ -148,6 +161,13 @@ def main():
             os.makedirs(conv)
             soffice(["--convert-to", target, "--outdir", conv, src], tmp)
             shutil.copy(os.path.join(conv, "source." + target), os.path.join(out, "formats." + target))
+        logic = os.path.join(tmp, "logic.xlsx")
+        write_source(logic, [("Logica", LOGIC)])
+        for target in ("xlsx", "xls"):
+            conv = os.path.join(tmp, "logic-" + target)
+            os.makedirs(conv)
+            soffice(["--convert-to", target, "--outdir", conv, logic], tmp)
+            shutil.copy(os.path.join(conv, "logic." + target), os.path.join(out, "logic." + target))
         # Every sheet as shown, UTF-8, one file per sheet.
         csv = os.path.join(tmp, "csv")
         os.makedirs(csv)
