@@ -10,6 +10,8 @@
 #include "document/ProgramContexts.h"
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
+#include "viewer/CalculatorDialog.h"
+#include "viewer/CodeWindow.h"
 #include "viewer/FileTypes.h"
 #include "viewer/Launcher.h"
 #include "viewer/PelmoraMain.h"
@@ -34,6 +36,21 @@ int RunPrintMode(const ProgramContext& context, const QStringList& files, const 
     if (PrintAllSheets(document, *printer)) ++completed;
   }
   return completed;
+}
+
+namespace {
+QWidget* DialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+}  // namespace
+
+void AddScriptWindows(ProgramContext& context) {
+  context.scripts.showCodeErrors = [](const std::string& caption, const std::string& script,
+                                      const std::string& messages) {
+    ShowCodeErrorsWindow(caption, script, messages, DialogParent());
+  };
+  context.scripts.editProperties = [](TGObjeto& object) { EditCalculatorProperties(object, DialogParent()); };
 }
 
 int PelmoraMain(int argc, char** argv) {
@@ -65,10 +82,12 @@ int PelmoraMain(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pelmora"));
   LoadUserLocaleFromSystem();
   // Texts measure with real fonts and memos fit themselves to the default printer.
-  const ProgramContext context = DesktopContext();
+  ProgramContext context = DesktopContext();
 
   // A message box needs someone to answer it; with nobody there, messages go to stderr.
   const bool interactive = HasInteractiveDisplay();
+  // The same goes for the script windows: without them script errors are messages too.
+  if (interactive) AddScriptWindows(context);
   QtMessageService boxes;
   StderrMessages console;
   SetMessageService(interactive ? static_cast<MessageService*>(&boxes) : &console);

@@ -22,6 +22,10 @@ int RunPrintMode(const ProgramContext& context, const QStringList& files,
                  const PrinterFactory& makePrinter = {});
 int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter = {});
 
+// Puts the viewer's script windows in `context`: script errors show in the code window
+// and a calculator's properties open its dialog, each modal over the active window.
+void AddScriptWindows(ProgramContext& context);
+
 // The whole program: `argv` as main receives it. Exit code 0 in the print mode whatever
 // happened; the viewer's exit code otherwise.
 int PelmoraMain(int argc, char** argv);
