@@ -1054,7 +1054,15 @@ class Compiler {
         }
         break;
       case TypeKind::Boolean: s = MakeAssignOf<TypeKind::Boolean>(std::move(target), std::move(value), t); break;
-      case TypeKind::Variant: s = MakeAssignOf<TypeKind::Variant>(std::move(target), std::move(value), t); break;
+      case TypeKind::Variant:
+        // A record or static array put in a Variant is a copy, as in any other variable.
+        if (value->type->CopiesOnAssign()) {
+          const Type* vt = value->type;
+          s = MakeAssignOf<TypeKind::Array>(std::move(target), std::move(value), vt);
+        } else {
+          s = MakeAssignOf<TypeKind::Variant>(std::move(target), std::move(value), t);
+        }
+        break;
       default: s = MakeAssignOf<TypeKind::Array>(std::move(target), std::move(value), t); break;
     }
     s->pos = pos;
@@ -1259,7 +1267,8 @@ class Compiler {
   }
 
   // factor = number | string | "True" | "False" | designator | "(" expression ")"
-  //        | "not" factor | "-" factor | "+" factor | "[" [ expression { "," expression } ] "]"
+  //        | "not" factor | "-" factor | "+" factor | "[" [ item { "," item } ] "]"
+  // item = expression [ ".." expression ]   (a range makes the brackets a set)
   NodeP ParseFactor() {
     NestGuard guard(*this, tok_.pos);
     const Pos at = tok_.pos;

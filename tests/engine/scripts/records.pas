@@ -79,3 +79,9 @@ Local;                                                  // expect: 5
 var x: Integer := 42;
 with p do ;
 SendLn(x);                                              // expect: 42
+
+// A record kept in a Variant is a copy too.
+var v: Variant := p;
+p.x := -1;
+q := v;
+SendLn(FloatToStr(q.x));                                // expect: 1.5
