@@ -55,6 +55,7 @@ const std::unordered_map<std::string, Intrinsic>& Intrinsics() {
       {"ORD", Intrinsic::Ord},       {"CHR", Intrinsic::Chr},   {"ABS", Intrinsic::Abs},
       {"SQR", Intrinsic::Sqr},       {"SEND", Intrinsic::Send}, {"SENDLN", Intrinsic::SendLn},
       {"SETLENGTH", Intrinsic::SetLength}, {"INC", Intrinsic::Inc}, {"DEC", Intrinsic::Dec},
+      {"INCLUDE", Intrinsic::Include}, {"EXCLUDE", Intrinsic::Exclude},
   };
   return table;
 }
@@ -1625,7 +1626,7 @@ class Compiler {
   }
 
   // intrinsic = ( "Length" | "High" | "Low" | "Ord" | "Chr" | "Abs" | "Sqr" | "Send" | "SendLn"
-  //             | "SetLength" | "Inc" | "Dec" ) args
+  //             | "SetLength" | "Inc" | "Dec" | "Include" | "Exclude" ) args
   NodeP ParseIntrinsic(Intrinsic which, const Token& name) {
     auto n = std::make_unique<IntrinsicNode>();
     n->pos = name.pos;
@@ -1705,6 +1706,14 @@ class Compiler {
           Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable"), arg(0).pos);
         if (kindOf(0) != TypeKind::Integer && kindOf(0) != TypeKind::Variant) refuse(0);
         if (argc > 1) CheckAssignable(&kIntType, arg(1), arg(1).pos);
+        n->type = &kVoidType;
+        break;
+      case Intrinsic::Include:
+      case Intrinsic::Exclude:
+        need(2, 2);
+        if (!arg(0).IsLValue() || kindOf(0) != TypeKind::Set)
+          Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable de conjunto"), arg(0).pos);
+        CheckAssignable(arg(0).type->elem, arg(1), arg(1).pos);
         n->type = &kVoidType;
         break;
     }

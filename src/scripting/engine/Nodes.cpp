@@ -780,6 +780,28 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       out = Value();
       return;
     }
+    case Intrinsic::Include:
+    case Intrinsic::Exclude: {
+      Value v;
+      args[1]->V(c, v);
+      Value* p = args[0]->Ref(c, nullptr);
+      // Sets are shared between variables, so a changed set is a new one.
+      std::vector<Value> items = Members(*p);
+      if (which == Intrinsic::Include) {
+        c.CheckSize((items.size() + 1) * sizeof(Value), pos);
+        items.push_back(std::move(v));
+      } else {
+        std::vector<Value> one{std::move(v)};
+        auto gone = MakeSet(std::move(one), args[0]->type->elem, pos);
+        std::erase_if(items, [&](const Value& m) {
+          return !SetLess(m, gone->items[0]) && !SetLess(gone->items[0], m);
+        });
+      }
+      p->a = MakeSet(std::move(items), args[0]->type->elem, pos);
+      p->kind = Kind::Array;
+      out = Value();
+      return;
+    }
   }
 }
 

@@ -1007,7 +1007,7 @@ struct NativeCall final : Node {
 };
 
 // The built-ins that need the compiler's knowledge of types or variables.
-enum class Intrinsic : uint8_t { Length, High, Low, Ord, Chr, Abs, Sqr, Send, SendLn, SetLength, Inc, Dec };
+enum class Intrinsic : uint8_t { Length, High, Low, Ord, Chr, Abs, Sqr, Send, SendLn, SetLength, Inc, Dec, Include, Exclude };
 struct IntrinsicNode final : Node {
   Intrinsic which;
   std::vector<NodeP> args;

@@ -136,3 +136,38 @@ try
 except
   SendLn('never');
 end;
+
+// After an inner try handled its own error, a bare raise still means the outer one.
+try
+  try
+    raise Exception.Create('outer');
+  except
+    try
+      raise Exception.Create('inner');
+    except
+      Send('inner handled; ');
+    end;
+    raise;
+  end;
+except
+  on E: Exception do SendLn(E.Message);       // expect: inner handled; outer
+end;
+// continue through a finally, and a finally left by exit drops the pending error.
+for i := 1 to 3 do
+  try
+    if i = 2 then continue;
+    Send(i);
+  finally
+    Send('.');
+  end;
+SendLn;                                       // expect: 1..3.
+function Dropped: String;
+begin
+  Result := 'dropped';
+  try
+    raise Exception.Create('lost');
+  finally
+    exit;
+  end;
+end;
+SendLn(Dropped);                              // expect: dropped

@@ -33,3 +33,8 @@ SendLn(Length(letters));                    // expect: 2
 var empty: TDigits;
 SendLn(3 in empty);                         // expect: False
 SendLn(Show([n..2]));                       // expect: 
+var built: TDigits;
+Include(built, 4); Include(built, 2); Include(built, 4);
+var alias: TDigits := built;
+Exclude(built, 4); Exclude(built, 9);
+SendLn(Show(built) + ' ' + Show(alias));    // expect: 2 24
