@@ -29,6 +29,7 @@ void Twice(ScriptEngine&, std::span<Value> a, Value& r) {
 void KindOf(ScriptEngine&, std::span<Value> a, Value& r) { r = Value::String(KindName(a[0].kind)); }
 void WrongResult(ScriptEngine&, std::span<Value>, Value& r) { r = Value::String("oops"); }
 void Fails(ScriptEngine&, std::span<Value> a, Value&) { throw ScriptError("falla: " + a[0].s); }
+void FailsFatally(ScriptEngine&, std::span<Value>, Value&) { throw ScriptError("sin recursos", true); }
 void Count(ScriptEngine& e, std::span<Value>, Value& r) {
   r = Value::Integer(++e.State<CounterState>(&TestLibrary()).calls);
 }
@@ -52,6 +53,7 @@ const FunctionReg kTestFunctions[] = {
     {"KindOf", KindOf, "A", "S"},
     {"WrongResult", WrongResult, "", "I"},
     {"Fails", Fails, "S", "V"},
+    {"FailsFatally", FailsFatally, "", "V"},
     {"Count", Count, "", "I"},
     {"Stop", Stop, "", "V"},
     {"GlobalText", GlobalText, "I", "S"},
@@ -297,6 +299,38 @@ TEST(engine_RunControl, AStopRequestedByAFunctionEndsTheRunAtTheNextCheck) {
   EXPECT_EQ(r.messages[0], "Error de ejecuci\xf3n: ejecuci\xf3n detenida a petici\xf3n del usuario [line: 2, column: 1]");
   // The request served its run: running again goes to the end.
   EXPECT_FALSE(e.StopRequested());
+}
+
+// A try statement catches a library function's failure, but neither a fatal failure nor a
+// stop request: those end the run, and no handler or finally part runs.
+TEST(engine_RunControl, ScriptsCatchLibraryFailuresButNotFatalOnesOrStops) {
+  struct Case {
+    const char* call;
+    const char* output;
+    const char* message;  // "" when the run ends normally
+  };
+  const Case cases[] = {
+      {"Fails('x')", "caught falla: x|after", ""},
+      {"FailsFatally", "", "Error de ejecuci\xf3n: sin recursos [line: 3, column: 5]"},
+      {"Stop; Count", "",
+       "Error de ejecuci\xf3n: ejecuci\xf3n detenida a petici\xf3n del usuario [line: 3, column: 11]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScriptEngine e;
+    e.Attach(StandardLibrary());
+    e.Attach(TestLibrary());
+    const RunResult r = RunScript(e, std::string("try\n  try\n    ") + c.call +
+                                         ";\n  finally\n    Send('');\n  end;\n"
+                                         "except\n  on E: Exception do Send('caught ' + E.Message);\nend;\nSend('|after');");
+    EXPECT_EQ(r.output, c.output);
+    if (*c.message) {
+      ASSERT_EQ(r.messages.size(), 1u);
+      EXPECT_EQ(r.messages[0], c.message);
+    } else {
+      EXPECT_TRUE(r.messages.empty());
+    }
+  }
 }
 
 TEST(engine_RunControl, AnotherThreadCanStopALoopWithoutCalls) {

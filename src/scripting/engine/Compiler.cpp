@@ -33,6 +33,7 @@ struct Symbol {
   Value value;              // constants
   Routine* routine = nullptr;
   bool readOnly = false;    // constant parameters
+  int level = 0;            // locals: the nesting level of their routine (1 at the top)
 };
 
 const std::unordered_map<std::string, const Type*>& BuiltinTypes() {
@@ -43,7 +44,7 @@ const std::unordered_map<std::string, const Type*>& BuiltinTypes() {
       {"EXTENDED", &kFloatType}, {"SINGLE", &kFloatType},  {"CURRENCY", &kFloatType}, {"TDATETIME", &kFloatType},
       {"TDATE", &kFloatType},   {"TTIME", &kFloatType},    {"STRING", &kStrType},    {"CHAR", &kStrType},
       {"ANSISTRING", &kStrType}, {"ANSICHAR", &kStrType},  {"WIDESTRING", &kStrType}, {"BOOLEAN", &kBoolType},
-      {"VARIANT", &kVariantType},
+      {"VARIANT", &kVariantType}, {"EXCEPTION", &kExceptionType},
   };
   return table;
 }
@@ -54,6 +55,7 @@ const std::unordered_map<std::string, Intrinsic>& Intrinsics() {
       {"ORD", Intrinsic::Ord},       {"CHR", Intrinsic::Chr},   {"ABS", Intrinsic::Abs},
       {"SQR", Intrinsic::Sqr},       {"SEND", Intrinsic::Send}, {"SENDLN", Intrinsic::SendLn},
       {"SETLENGTH", Intrinsic::SetLength}, {"INC", Intrinsic::Inc}, {"DEC", Intrinsic::Dec},
+      {"INCLUDE", Intrinsic::Include}, {"EXCLUDE", Intrinsic::Exclude},
   };
   return table;
 }
@@ -168,6 +170,7 @@ class Compiler {
     s.type = t;
     if (InRoutine()) {
       s.base = Base::Local;
+      s.level = routine_->level;
       s.slot = static_cast<int>(routine_->slotTypes.size());
       routine_->slotTypes.push_back(t);
     } else {
@@ -178,8 +181,31 @@ class Compiler {
     return s;
   }
 
+  int Level() const { return routine_ ? routine_->level : 0; }
+
+  // A local of an enclosing routine (seen from a routine declared inside it).
+  bool IsOuter(const Symbol& s) const {
+    return (s.base == Base::Local || s.base == Base::RefParam) && s.level < Level();
+  }
+
+  // The link slots that lead from the running frame (at Level()) to the frame of `level`.
+  std::vector<int> LinksTo(int level) const {
+    std::vector<int> links;
+    for (int l = Level(); l > level; --l) links.push_back(routineStack_[static_cast<size_t>(l - 1)]->linkSlot);
+    return links;
+  }
+
   NodeP VarNodeFor(const Symbol& s, Pos pos) {
     NodeP n;
+    if (IsOuter(s)) {
+      auto o = std::make_unique<OuterVarNode>();
+      o->links = LinksTo(s.level);
+      o->slot = s.slot;
+      o->viaRef = s.base == Base::RefParam;
+      o->type = s.type;
+      o->pos = pos;
+      return o;
+    }
     if (s.type->kind == TypeKind::Integer && (s.base == Base::Local || s.base == Base::Global)) {
       if (s.base == Base::Local) n = std::make_unique<IntVarNode<Base::Local>>(s.slot);
       else n = std::make_unique<IntVarNode<Base::Global>>(s.slot);
@@ -197,6 +223,7 @@ class Compiler {
       case Base::Global: n = std::make_unique<VarNode<Base::Global>>(s.slot); break;
       case Base::Host: n = std::make_unique<VarNode<Base::Host>>(s.slot); break;
       case Base::RefParam: n = std::make_unique<VarNode<Base::RefParam>>(s.slot); break;
+      case Base::GlobalRef: n = std::make_unique<VarNode<Base::GlobalRef>>(s.slot); break;
     }
     n->type = s.type;
     n->pos = pos;
@@ -204,15 +231,45 @@ class Compiler {
   }
 
   const Type* NewType(Type t) {
-    prog_.types.push_back(std::make_unique<Type>(t));
+    prog_.types.push_back(std::make_unique<Type>(std::move(t)));
     return prog_.types.back().get();
   }
 
   // ---- types --------------------------------------------------------------------------
 
-  // type = typeName | "array" [ "[" range { "," range } "]" ] "of" type
+  // type = typeName | "array" [ "[" range { "," range } "]" ] "of" type | record | "set" "of" type
   // range = constExpression ".." constExpression
-  const Type* ParseType() {
+  // record = "record" { fieldDecl } "end"
+  // fieldDecl = ident { "," ident } ":" type [ ";" ]
+  const Type* ParseType(const std::string& declaredName = std::string()) {
+    if (tok_.kind == Tok::KwRecord) {
+      Type rec{TypeKind::Record};
+      rec.name = declaredName;
+      Next();
+      while (tok_.kind != Tok::KwEnd) {
+        std::vector<Token> names{ExpectIdent()};
+        while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
+        Expect(Tok::Colon);
+        const Type* ft = ParseType();
+        for (const Token& n : names) {
+          if (rec.FieldIndex(n.key) >= 0) Fail(Doc("campo repetido: ") + Quote(n.text), n.pos);
+          rec.fields.push_back(Field{n.text, n.key, ft});
+        }
+        if (!Accept(Tok::Semicolon)) break;
+      }
+      Expect(Tok::KwEnd);
+      return NewType(std::move(rec));
+    }
+    if (tok_.kind == Tok::KwSet) {
+      const Pos at = tok_.pos;
+      Next();
+      Expect(Tok::KwOf);
+      const Type* elem = ParseType();
+      const TypeKind k = elem->kind;
+      if (k != TypeKind::Integer && k != TypeKind::String && k != TypeKind::Boolean && k != TypeKind::Variant)
+        Fail(Doc("un conjunto no admite elementos ") + elem->Name(), at);
+      return NewType(Type{TypeKind::Set, elem});
+    }
     if (tok_.kind == Tok::KwArray) {
       const Pos at = tok_.pos;
       Next();
@@ -339,18 +396,18 @@ class Compiler {
       Expect(Tok::Eq);
       Symbol s;
       s.k = Symbol::K::TypeName;
-      s.type = ParseType();
+      s.type = ParseType(name.text);
       Declare(name, std::move(s));
       Expect(Tok::Semicolon);
     } while (tok_.kind == Tok::Ident);
   }
 
   // routine = ( "procedure" | "function" ) ident [ "(" params ")" ] [ ":" type ] ";"
-  //           ( "forward" ";" | { varSection | constSection } compound ";" )
+  //           ( "forward" ";" | { varSection | constSection | typeSection | routine } compound ";" )
   // params = paramGroup { ";" paramGroup }
-  // paramGroup = [ "var" | "const" ] ident { "," ident } ":" type
+  // paramGroup = [ "var" | "const" ] ident { "," ident } ":" type [ "=" constExpression ]
+  // A routine declared inside another one sees that routine's parameters and locals.
   void ParseRoutine() {
-    if (InRoutine()) Fail(Doc("no se admiten rutinas anidadas"), tok_.pos);
     const bool isFunction = tok_.kind == Tok::KwFunction;
     Next();
     const Token name = ExpectIdent();
@@ -359,6 +416,7 @@ class Compiler {
       const Type* type;
       bool byRef;
       bool isConst;
+      Value def;  // Void: no default
     };
     std::vector<Param> params;
     if (Accept(Tok::LParen)) {
@@ -371,7 +429,21 @@ class Compiler {
           while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
           Expect(Tok::Colon);
           const Type* t = ParseType();
-          for (auto& n : names) params.push_back({n, t, byRef, isConst});
+          Value def;
+          if (tok_.kind == Tok::Eq) {
+            const Pos at = tok_.pos;
+            Next();
+            if (byRef) Fail(Doc("un parámetro var no admite valor por defecto"), at);
+            if (names.size() > 1) Fail(Doc("solo se puede dar valor por defecto a un parámetro a la vez"), at);
+            NodeP e = ParseExpression();
+            CheckAssignable(t, *e, e->pos);
+            def = ConstValue(*e, Doc("se esperaba una expresión constante"));
+            if (def.kind == Kind::Array) Fail(Doc("se esperaba una expresión constante"), e->pos);
+            if (t->kind == TypeKind::Float && def.kind == Kind::Integer) def = Value::Float(static_cast<double>(def.i));
+          } else if (!params.empty() && params.back().def.kind != Kind::Void) {
+            Fail(Doc("falta el valor por defecto de ") + Quote(names[0].text), names[0].pos);
+          }
+          for (auto& n : names) params.push_back({n, t, byRef, isConst, def});
         } while (Accept(Tok::Semicolon));
       }
       Expect(Tok::RParen);
@@ -384,7 +456,8 @@ class Compiler {
     Expect(Tok::Semicolon);
 
     Routine* r = nullptr;
-    if (const Symbol* s = Lookup(name.key); s && s->k == Symbol::K::Routine && !s->routine->defined) {
+    if (const Symbol* s = scopes_.back().count(name.key) ? &scopes_.back().at(name.key) : nullptr;
+        s && s->k == Symbol::K::Routine && !s->routine->defined) {
       r = s->routine;  // the body of a forward declaration
       if (r->paramTypes.size() != params.size() || !SameType(r->result, result))
         Fail(Doc("la definición de ") + Quote(name.text) + Doc(" no coincide con su declaración forward"), name.pos);
@@ -394,10 +467,15 @@ class Compiler {
       r->name = name.text;
       r->pos = name.pos;
       r->result = result;
-      for (const Param& p : params) {
+      r->level = Level() + 1;
+      r->minArgs = params.size();
+      for (size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
         r->paramTypes.push_back(p.type);
         r->paramByRef.push_back(p.byRef);
         r->slotTypes.push_back(p.type);
+        r->defaults.push_back(p.def);
+        if (p.def.kind != Kind::Void && r->minArgs == params.size()) r->minArgs = k;
         using P = Routine::Pass;
         P pass = P::Variant;
         if (p.byRef) pass = P::Ref;
@@ -405,12 +483,17 @@ class Compiler {
         else if (p.type->kind == TypeKind::Float) pass = P::Float;
         else if (p.type->kind == TypeKind::Boolean) pass = P::Bool;
         else if (p.type->kind == TypeKind::String) pass = P::Str;
-        else if (p.type->kind == TypeKind::Array) pass = P::Array;
+        else if (p.type->kind == TypeKind::Array || p.type->kind == TypeKind::Record || p.type->kind == TypeKind::Set)
+          pass = P::Array;
         r->pass.push_back(pass);
       }
       if (isFunction) {
         r->resultSlot = static_cast<int>(r->slotTypes.size());
         r->slotTypes.push_back(result);
+      }
+      if (r->level > 1) {
+        r->linkSlot = static_cast<int>(r->slotTypes.size());
+        r->slotTypes.push_back(&kIntType);
       }
       Symbol rs;
       rs.k = Symbol::K::Routine;
@@ -423,8 +506,16 @@ class Compiler {
       return;
     }
 
+    // The enclosing routine's state comes back once this body is done.
+    Routine* const outerRoutine = routine_;
+    const size_t outerScope = routineScope_;
+    const int outerLoops = loops_;
+    const int outerExcepts = excepts_;
     routine_ = r;
+    routineStack_.push_back(r);
     routineScope_ = scopes_.size();
+    loops_ = 0;
+    excepts_ = 0;
     scopes_.emplace_back();
     for (size_t k = 0; k < params.size(); ++k) {
       Symbol s;
@@ -433,6 +524,7 @@ class Compiler {
       s.base = params[k].byRef ? Base::RefParam : Base::Local;
       s.slot = static_cast<int>(k);
       s.readOnly = params[k].isConst;
+      s.level = r->level;
       Declare(params[k].name, std::move(s));
     }
     if (isFunction) {
@@ -441,6 +533,7 @@ class Compiler {
       s.type = result;
       s.base = Base::Local;
       s.slot = r->resultSlot;
+      s.level = r->level;
       scopes_.back().emplace("RESULT", std::move(s));
     }
     auto body = std::make_unique<BlockStmt>();
@@ -448,13 +541,18 @@ class Compiler {
       if (tok_.kind == Tok::KwVar) ParseVarSection(body->list, true);
       else if (tok_.kind == Tok::KwConst) ParseConstSection();
       else if (tok_.kind == Tok::KwType) ParseTypeSection();
+      else if (tok_.kind == Tok::KwProcedure || tok_.kind == Tok::KwFunction) ParseRoutine();
       else break;
     }
     if (tok_.kind != Tok::KwBegin) Unexpected("\"BEGIN\"");
     body->list.push_back(ParseCompound());
     Expect(Tok::Semicolon);
     scopes_.pop_back();
-    routine_ = nullptr;
+    routineStack_.pop_back();
+    routine_ = outerRoutine;
+    routineScope_ = outerScope;
+    loops_ = outerLoops;
+    excepts_ = outerExcepts;
     // A body that is just its compound statement runs without the extra block.
     if (body->list.size() == 1) r->body = std::move(body->list[0]);
     else r->body = std::move(body);
@@ -474,6 +572,11 @@ class Compiler {
     return block;
   }
 
+  bool EndsList() const {
+    return tok_.kind == Tok::KwEnd || tok_.kind == Tok::KwUntil || tok_.kind == Tok::KwExcept ||
+           tok_.kind == Tok::KwFinally;
+  }
+
   // statementList = statement { ";" statement }
   std::unique_ptr<BlockStmt> ParseStatementList() {
     auto block = std::make_unique<BlockStmt>();
@@ -483,11 +586,11 @@ class Compiler {
         // An inline declaration is a statement of its own.
         Next();
         ParseVarDecl(block->list);
-        if (tok_.kind == Tok::KwEnd || tok_.kind == Tok::KwUntil) break;
+        if (EndsList()) break;
         Expect(Tok::Semicolon);
         continue;
       }
-      if (tok_.kind == Tok::KwEnd || tok_.kind == Tok::KwUntil || tok_.kind == Tok::Eof) break;
+      if (EndsList() || tok_.kind == Tok::Eof) break;
       if (StmtP s = ParseStatement()) block->list.push_back(std::move(s));
       if (!Accept(Tok::Semicolon)) break;
     }
@@ -496,7 +599,7 @@ class Compiler {
   }
 
   // statement = [ assignment | call | compound | if | case | for | while | repeat
-  //             | "break" | "continue" | exit ]
+  //             | "break" | "continue" | exit | try | raise | with ]
   StmtP ParseStatement() {
     NestGuard guard(*this, tok_.pos);
     const Pos at = tok_.pos;
@@ -505,7 +608,12 @@ class Compiler {
       case Tok::KwEnd:
       case Tok::KwUntil:
       case Tok::KwElse:
+      case Tok::KwExcept:
+      case Tok::KwFinally:
         return nullptr;  // empty statement
+      case Tok::KwTry: return ParseTry();
+      case Tok::KwRaise: return ParseRaise();
+      case Tok::KwWith: return ParseWith();
       case Tok::KwBegin: return ParseCompound();
       case Tok::KwIf: return ParseIf();
       case Tok::KwCase: return ParseCase();
@@ -526,6 +634,124 @@ class Compiler {
       case Tok::Ident: return ParseSimpleStatement();
       default: Unexpected(Doc("una instrucción"));
     }
+  }
+
+  // try = "try" statementList ( "except" handlers | "finally" statementList ) "end"
+  // handlers = "on" [ ident ":" ] "Exception" "do" statement [ ";" ] [ "else" statementList ]
+  //          | statementList
+  // Every catchable error is an Exception, so the first "on" handles it (the "else" part
+  // is accepted for scripts that have one).
+  StmtP ParseTry() {
+    const Pos at = tok_.pos;
+    Next();
+    StmtP body = ParseStatementList();
+    if (Accept(Tok::KwFinally)) {
+      auto s = std::make_unique<TryFinallyStmt>();
+      s->pos = at;
+      s->body = std::move(body);
+      s->final = ParseStatementList();
+      Expect(Tok::KwEnd);
+      return s;
+    }
+    if (tok_.kind != Tok::KwExcept) Unexpected("\"EXCEPT\" o \"FINALLY\"");
+    Next();
+    auto s = std::make_unique<TryExceptStmt>();
+    s->pos = at;
+    s->body = std::move(body);
+    ++excepts_;
+    if (tok_.kind == Tok::Ident && tok_.key == "ON") {
+      bool first = true;
+      while (tok_.kind == Tok::Ident && tok_.key == "ON") {
+        Next();
+        scopes_.emplace_back();
+        NodeP var;
+        if (tok_.kind == Tok::Ident && PeekKind() == Tok::Colon) {
+          const Token name = ExpectIdent();
+          Next();
+          Symbol v = NewVar(&kExceptionType);
+          Declare(name, v);
+          var = VarNodeFor(v, name.pos);
+        }
+        const Token cls = ExpectIdent();
+        const Symbol* named = Lookup(cls.key);
+        const Type* t = named && named->k == Symbol::K::TypeName ? named->type : nullptr;
+        if (!t) {
+          auto it = BuiltinTypes().find(cls.key);
+          if (it != BuiltinTypes().end()) t = it->second;
+        }
+        if (t != &kExceptionType) Fail(Doc("se esperaba una clase de excepción y se encontró ") + Quote(cls.text), cls.pos);
+        Expect(Tok::KwDo);
+        StmtP handler = ParseStatement();
+        scopes_.pop_back();
+        if (first) {
+          s->var = std::move(var);
+          s->handler = std::move(handler);
+          s->hasHandler = true;
+          first = false;
+        }
+        if (!Accept(Tok::Semicolon)) break;
+      }
+      if (Accept(Tok::KwElse)) (void)ParseStatementList();
+    } else {
+      s->handler = ParseStatementList();
+      s->hasHandler = true;
+    }
+    --excepts_;
+    Expect(Tok::KwEnd);
+    return s;
+  }
+
+  // raise = "raise" [ expression ]   (an Exception; without one, only in an except part)
+  StmtP ParseRaise() {
+    auto s = std::make_unique<RaiseStmt>();
+    s->pos = tok_.pos;
+    Next();
+    if (tok_.kind == Tok::Semicolon || EndsList() || tok_.kind == Tok::KwElse || tok_.kind == Tok::Eof) {
+      if (excepts_ == 0) Fail(Doc("\"raise\" sin excepción fuera de un bloque except"), s->pos);
+      return s;
+    }
+    s->e = ParseExpression();
+    if (s->e->type != &kExceptionType && s->e->type->kind != TypeKind::Variant)
+      Fail(Doc("se esperaba una excepción y la expresión es ") + s->e->type->Name(), s->e->pos);
+    return s;
+  }
+
+  // with = "with" designator { "," designator } "do" statement
+  // Inside the statement the records' field names stand for the fields (the last record
+  // named first).
+  StmtP ParseWith() {
+    const Pos at = tok_.pos;
+    Next();
+    std::vector<std::unique_ptr<WithStmt>> withs;
+    const size_t before = withs_.size();
+    do {
+      const Pos itemPos = tok_.pos;
+      NodeP target = ParseExpression();
+      if (target->type->kind != TypeKind::Record)
+        Fail(Doc("\"with\" necesita un registro y la expresión es ") + target->type->Name(), itemPos);
+      auto w = std::make_unique<WithStmt>();
+      w->pos = at;
+      w->byRef = target->IsLValue();
+      // The hidden slot: the record's address, or a copy of a value that is no variable.
+      Symbol slot = NewVar(w->byRef ? &kVariantType : target->type);
+      Symbol raw = slot;
+      raw.type = &kVariantType;
+      w->hidden = VarNodeFor(raw, itemPos);
+      Symbol seen = slot;
+      seen.type = target->type;
+      if (w->byRef) seen.base = seen.base == Base::Global ? Base::GlobalRef : Base::RefParam;
+      withs_.push_back(std::move(seen));
+      w->target = std::move(target);
+      withs.push_back(std::move(w));
+    } while (Accept(Tok::Comma));
+    Expect(Tok::KwDo);
+    StmtP body = ParseStatement();
+    withs_.resize(before);
+    for (auto it = withs.rbegin(); it != withs.rend(); ++it) {
+      (*it)->body = std::move(body);
+      body = std::move(*it);
+    }
+    return body;
   }
 
   // exit = "exit" [ "(" [ expression ] ")" ]
@@ -627,7 +853,7 @@ class Compiler {
     StmtP body = ParseStatement();
     --loops_;
     scopes_.pop_back();
-    if (var.base == Base::Local || var.base == Base::Global) {
+    if ((var.base == Base::Local || var.base == Base::Global) && !IsOuter(var)) {
       StmtP result;
       if (var.base == Base::Local) {
         auto f = std::make_unique<ForVarStmt<Base::Local>>();
@@ -829,7 +1055,15 @@ class Compiler {
         }
         break;
       case TypeKind::Boolean: s = MakeAssignOf<TypeKind::Boolean>(std::move(target), std::move(value), t); break;
-      case TypeKind::Variant: s = MakeAssignOf<TypeKind::Variant>(std::move(target), std::move(value), t); break;
+      case TypeKind::Variant:
+        // A record or static array put in a Variant is a copy, as in any other variable.
+        if (value->type->CopiesOnAssign()) {
+          const Type* vt = value->type;
+          s = MakeAssignOf<TypeKind::Array>(std::move(target), std::move(value), vt);
+        } else {
+          s = MakeAssignOf<TypeKind::Variant>(std::move(target), std::move(value), t);
+        }
+        break;
       default: s = MakeAssignOf<TypeKind::Array>(std::move(target), std::move(value), t); break;
     }
     s->pos = pos;
@@ -889,6 +1123,12 @@ class Compiler {
     if (SameType(target, v)) return;
     if (target->kind == TypeKind::Variant || v->kind == TypeKind::Variant) return;
     if (target->kind == TypeKind::Float && v->kind == TypeKind::Integer) return;
+    if (target->kind == TypeKind::Set && (v->kind == TypeKind::Set || dynamic_cast<const ArrayLitNode*>(&value))) {
+      if (v->kind == TypeKind::Set && v->elem->kind != TypeKind::Variant && target->elem->kind != TypeKind::Variant &&
+          !SameType(v->elem, target->elem) && !(target->elem->kind == TypeKind::Float && v->elem->kind == TypeKind::Integer))
+        Fail(Doc("tipos incompatibles: se esperaba ") + target->Name() + Doc(" y la expresión es ") + v->Name(), pos);
+      return;
+    }
     if (target->kind == TypeKind::Array && v->kind == TypeKind::Array) {
       if (dynamic_cast<const ArrayLitNode*>(&value)) return;
       if (!target->isStatic && !v->isStatic && SameType(target->elem, v->elem)) return;
@@ -917,16 +1157,24 @@ class Compiler {
     return MakeBinary(op, std::move(l), std::move(r), at);
   }
 
-  // inTest = simpleExpression "in" "[" [ inItem { "," inItem } ] "]"
+  // inTest = simpleExpression "in" ( "[" [ inItem { "," inItem } ] "]" | simpleExpression )
   // inItem = expression [ ".." expression ]
-  // x in [a, b, c]: true when x equals one of the values.
+  // x in [a, b, c]: true when x equals one of the values (compared as the values' types
+  // compare); x in s: whether the set s holds x.
   NodeP ParseIn(NodeP l) {
     const Pos at = tok_.pos;
     Next();
-    if (tok_.kind != Tok::LBracket) Unexpected("\"[\"");
+    if (tok_.kind != Tok::LBracket || !CanClone(*l)) {
+      NodeP set = AsSet(ParseSimpleExpression());
+      if (set->type->kind != TypeKind::Set && set->type->kind != TypeKind::Variant)
+        Fail(Doc("\"in\" necesita un conjunto y la expresión es ") + set->type->Name(), set->pos);
+      if (l->type->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), l->pos);
+      NodeP n = std::make_unique<SetInNode>(std::move(l), std::move(set));
+      n->pos = at;
+      return n;
+    }
     Next();
     NodeP result;
-    if (!l->isConst && !l->IsLValue()) Fail(Doc("\"in\" necesita una variable o una constante a su izquierda"), at);
     while (tok_.kind != Tok::RBracket) {
       NodeP item = ParseExpression();
       NodeP test;
@@ -950,8 +1198,15 @@ class Compiler {
     return result;
   }
 
+  bool CanClone(const Node& n) const {
+    int base, slot;
+    return n.VarSlot(base, slot) || dynamic_cast<const OuterVarNode*>(&n) || dynamic_cast<const IntLit*>(&n) ||
+           dynamic_cast<const FloatLit*>(&n) || dynamic_cast<const StrLit*>(&n) || dynamic_cast<const BoolLit*>(&n);
+  }
+
   // A second node reading the same variable or constant (for "in").
   NodeP CloneSimple(const Node& n) {
+    if (auto* o = dynamic_cast<const OuterVarNode*>(&n)) return std::make_unique<OuterVarNode>(*o);
     int base, slot;
     if (n.VarSlot(base, slot)) {
       Symbol s;
@@ -1013,7 +1268,8 @@ class Compiler {
   }
 
   // factor = number | string | "True" | "False" | designator | "(" expression ")"
-  //        | "not" factor | "-" factor | "+" factor | "[" [ expression { "," expression } ] "]"
+  //        | "not" factor | "-" factor | "+" factor | "[" [ item { "," item } ] "]"
+  // item = expression [ ".." expression ]   (a range makes the brackets a set)
   NodeP ParseFactor() {
     NestGuard guard(*this, tok_.pos);
     const Pos at = tok_.pos;
@@ -1047,18 +1303,38 @@ class Compiler {
         return e;
       }
       case Tok::LBracket: {
+        // An array literal, or a set when a range appears (the array literal becomes a
+        // set too where a set is expected).
         Next();
-        auto lit = std::make_unique<ArrayLitNode>();
-        lit->type = &kVariantArrayType;
+        std::vector<NodeP> lo, hi;
+        bool ranges = false;
         if (tok_.kind != Tok::RBracket) {
           do {
             NodeP item = ParseExpression();
             if (item->type->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), item->pos);
-            lit->items.push_back(std::move(item));
+            NodeP top;
+            if (Accept(Tok::DotDot)) {
+              top = ParseExpression();
+              if (top->type->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), top->pos);
+              ranges = true;
+            }
+            lo.push_back(std::move(item));
+            hi.push_back(std::move(top));
           } while (Accept(Tok::Comma));
         }
         Expect(Tok::RBracket);
-        n = std::move(lit);
+        if (ranges) {
+          auto set = std::make_unique<SetLitNode>();
+          set->type = SetTypeOf(lo, hi);
+          set->lo = std::move(lo);
+          set->hi = std::move(hi);
+          n = std::move(set);
+        } else {
+          auto lit = std::make_unique<ArrayLitNode>();
+          lit->type = &kVariantArrayType;
+          lit->items = std::move(lo);
+          n = std::move(lit);
+        }
         break;
       }
       case Tok::Ident: return ParseDesignator();
@@ -1068,14 +1344,80 @@ class Compiler {
     return n;
   }
 
-  // designator = ident [ "(" [ expression { "," expression } ] ")" ]
-  //              { "[" expression { "," expression } "]" }
+  // The field of the innermost "with" record that has one, or nullptr.
+  NodeP WithField(const Token& name) {
+    for (auto it = withs_.rbegin(); it != withs_.rend(); ++it) {
+      const int index = it->type->FieldIndex(name.key);
+      if (index < 0) continue;
+      auto f = std::make_unique<FieldNode>();
+      f->pos = name.pos;
+      f->rec = VarNodeFor(*it, name.pos);
+      f->index = index;
+      f->type = it->type->fields[static_cast<size_t>(index)].type;
+      return f;
+    }
+    return nullptr;
+  }
+
+  // exceptionCreate = "Exception" "." "Create" "(" expression ")"
+  NodeP ParseExceptionCreate(const Token& name) {
+    Expect(Tok::Dot);
+    const Token method = ExpectIdent();
+    if (method.key != "CREATE") Fail(Doc("se esperaba \"Create\" y se encontró ") + Quote(method.text), method.pos);
+    std::vector<NodeP> args = ParseArgs();
+    if (args.size() != 1) WrongArgCount(name.text + ".Create", name.pos);
+    CheckAssignable(&kStrType, *args[0], args[0]->pos);
+    auto n = std::make_unique<ExceptionCreateNode>();
+    n->pos = name.pos;
+    n->text = std::move(args[0]);
+    return n;
+  }
+
+  // The set type of a set literal: of the items' common kind, else of Variant.
+  const Type* SetTypeOf(const std::vector<NodeP>& lo, const std::vector<NodeP>& hi) {
+    const Type* elem = nullptr;
+    auto meet = [&](const Node* n) {
+      if (!n) return;
+      const Type* t = n->type;
+      if (t->kind != TypeKind::Integer && t->kind != TypeKind::String && t->kind != TypeKind::Boolean) t = &kVariantType;
+      if (!elem) elem = t;
+      else if (elem->kind != t->kind) elem = &kVariantType;
+    };
+    for (size_t k = 0; k < lo.size(); ++k) {
+      meet(lo[k].get());
+      meet(hi[k].get());
+    }
+    return NewType(Type{TypeKind::Set, elem ? elem : &kVariantType});
+  }
+
+  // An array literal where a set is wanted ([1, 2] + s) becomes a set literal.
+  NodeP AsSet(NodeP n) {
+    auto* lit = dynamic_cast<ArrayLitNode*>(n.get());
+    if (!lit) return n;
+    auto set = std::make_unique<SetLitNode>();
+    set->pos = n->pos;
+    set->lo = std::move(lit->items);
+    set->hi.resize(set->lo.size());
+    set->type = SetTypeOf(set->lo, set->hi);
+    return set;
+  }
+
+  // designator = ( ident [ "(" [ expression { "," expression } ] ")" ] | exceptionCreate )
+  //              { "[" expression { "," expression } "]" | "." ident }
   NodeP ParseDesignator() {
     const Token name = ExpectIdent();
     NodeP n;
     readOnlyNode_ = nullptr;
     bool readOnly = false;
-    if (const Symbol* s = Lookup(name.key)) {
+    const Symbol* s = Lookup(name.key);
+    auto builtinType = BuiltinTypes().find(name.key);
+    if (NodeP field = withs_.empty() ? nullptr : WithField(name)) {
+      n = std::move(field);
+    } else if (((s && s->k == Symbol::K::TypeName && s->type == &kExceptionType) ||
+                (!s && builtinType != BuiltinTypes().end() && builtinType->second == &kExceptionType)) &&
+               tok_.kind == Tok::Dot) {
+      n = ParseExceptionCreate(name);
+    } else if (s) {
       switch (s->k) {
         case Symbol::K::Var:
           n = VarNodeFor(*s, name.pos);
@@ -1101,8 +1443,22 @@ class Compiler {
     } else {
       Fail(Doc("identificador desconocido: ") + Quote(name.text), name.pos);
     }
-    while (tok_.kind == Tok::LBracket) {
+    while (tok_.kind == Tok::LBracket || (tok_.kind == Tok::Dot && PeekKind() == Tok::Ident)) {
       const Pos at = tok_.pos;
+      if (tok_.kind == Tok::Dot) {
+        Next();
+        const Token field = ExpectIdent();
+        if (n->type->kind != TypeKind::Record) Fail(Doc("el valor no tiene campos: ") + n->type->Name(), field.pos);
+        const int index = n->type->FieldIndex(field.key);
+        if (index < 0) Fail(Doc("campo desconocido: ") + Quote(field.text) + " en " + n->type->Name(), field.pos);
+        auto f = std::make_unique<FieldNode>();
+        f->pos = field.pos;
+        f->type = n->type->fields[static_cast<size_t>(index)].type;
+        f->rec = std::move(n);
+        f->index = index;
+        n = std::move(f);
+        continue;
+      }
       Next();
       do {
         NodeP index = ParseExpression();
@@ -1180,7 +1536,10 @@ class Compiler {
     call->routine = r;
     call->type = r->result;
     call->args = ParseArgs();
-    if (call->args.size() != r->paramTypes.size()) WrongArgCount(r->name, name.pos);
+    if (call->args.size() < r->minArgs || call->args.size() > r->paramTypes.size()) WrongArgCount(r->name, name.pos);
+    for (size_t k = call->args.size(); k < r->paramTypes.size(); ++k)
+      call->args.push_back(LiteralFor(r->defaults[k], r->paramTypes[k], name.pos));
+    if (r->linkSlot >= 0) call->linkPath = LinksTo(r->level - 1);
     for (size_t k = 0; k < call->args.size(); ++k) {
       Node& a = *call->args[k];
       if (r->paramByRef[k]) {
@@ -1255,6 +1614,11 @@ class Compiler {
           call->pass.push_back(Pass::Array);
           break;
         case TypeKind::Variant: call->pass.push_back(Pass::Checked); break;
+        case TypeKind::Set:
+          if (!(p.kinds & kArray)) refuse();
+          call->pass.push_back(Pass::Array);
+          break;
+        case TypeKind::Record: refuse(); break;
         case TypeKind::Void: Fail(Doc("la expresión no tiene valor"), a.pos);
       }
     }
@@ -1262,7 +1626,7 @@ class Compiler {
   }
 
   // intrinsic = ( "Length" | "High" | "Low" | "Ord" | "Chr" | "Abs" | "Sqr" | "Send" | "SendLn"
-  //             | "SetLength" | "Inc" | "Dec" ) args
+  //             | "SetLength" | "Inc" | "Dec" | "Include" | "Exclude" ) args
   NodeP ParseIntrinsic(Intrinsic which, const Token& name) {
     auto n = std::make_unique<IntrinsicNode>();
     n->pos = name.pos;
@@ -1285,7 +1649,9 @@ class Compiler {
       case Intrinsic::Low: {
         need(1, 1);
         const TypeKind k = kindOf(0);
-        if (k != TypeKind::String && k != TypeKind::Array && k != TypeKind::Variant) refuse(0);
+        if (k != TypeKind::String && k != TypeKind::Array && k != TypeKind::Variant &&
+            !(k == TypeKind::Set && which == Intrinsic::Length))
+          refuse(0);
         n->type = &kIntType;
         const Type* t = arg(0).type;
         if (which != Intrinsic::Length && t->kind == TypeKind::Array && t->isStatic) {
@@ -1340,6 +1706,14 @@ class Compiler {
           Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable"), arg(0).pos);
         if (kindOf(0) != TypeKind::Integer && kindOf(0) != TypeKind::Variant) refuse(0);
         if (argc > 1) CheckAssignable(&kIntType, arg(1), arg(1).pos);
+        n->type = &kVoidType;
+        break;
+      case Intrinsic::Include:
+      case Intrinsic::Exclude:
+        need(2, 2);
+        if (!arg(0).IsLValue() || kindOf(0) != TypeKind::Set)
+          Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable de conjunto"), arg(0).pos);
+        CheckAssignable(arg(0).type->elem, arg(1), arg(1).pos);
         n->type = &kVoidType;
         break;
     }
@@ -1429,6 +1803,23 @@ class Compiler {
     };
     if (lk == TypeKind::Void || rk == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), at);
     NodeP n;
+    if (lk == TypeKind::Set || rk == TypeKind::Set) {
+      l = AsSet(std::move(l));
+      r = AsSet(std::move(r));
+      if (l->type->kind != TypeKind::Set || r->type->kind != TypeKind::Set) bad();
+      const Type* le = l->type->elem;
+      const Type* re = r->type->elem;
+      if (le->kind != re->kind && le->kind != TypeKind::Variant && re->kind != TypeKind::Variant) bad();
+      if (op == Op::Add || op == Op::Sub || op == Op::Mul)
+        n = std::make_unique<SetBinNode>(op, std::move(l), std::move(r),
+                                         le->kind == TypeKind::Variant ? r->type : l->type);
+      else if (op == Op::Eq || op == Op::Ne || op == Op::Le || op == Op::Ge)
+        n = std::make_unique<SetCmpNode>(op, std::move(l), std::move(r));
+      else
+        bad();
+      n->pos = at;
+      return n;
+    }
     if (lk == TypeKind::Variant || rk == TypeKind::Variant) {
       if (lk == TypeKind::Array || rk == TypeKind::Array) bad();
       n = std::make_unique<VariantBinNode>(op, std::move(l), std::move(r), cmp ? &kBoolType : &kVariantType);
@@ -1581,8 +1972,11 @@ class Compiler {
   std::unordered_map<std::string, int> hostIndex_;
   std::vector<std::unordered_map<std::string, Symbol>> scopes_;
   Routine* routine_ = nullptr;
+  std::vector<Routine*> routineStack_;  // the routines being compiled, outermost first
+  std::vector<Symbol> withs_;           // the records of the enclosing "with" statements
   size_t routineScope_ = 0;
   int loops_ = 0;
+  int excepts_ = 0;  // except parts around the statement (a bare "raise" needs one)
   int nesting_ = 0;
   // Calls that may change script variables (script routines, var parameters): an
   // expression without them can be folded into an in-place update of its target.

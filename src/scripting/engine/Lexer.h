@@ -16,11 +16,13 @@ struct Pos {
 #define PEL_SCRIPT_KEYWORDS(X)                                                              \
   X(And, "AND") X(Array, "ARRAY") X(Begin, "BEGIN") X(Break, "BREAK") X(Case, "CASE")      \
   X(Const, "CONST") X(Continue, "CONTINUE") X(Div, "DIV") X(Do, "DO") X(Downto, "DOWNTO")  \
-  X(Else, "ELSE") X(End, "END") X(Exit, "EXIT") X(False, "FALSE") X(For, "FOR")            \
-  X(Forward, "FORWARD") X(Function, "FUNCTION") X(If, "IF") X(In, "IN") X(Mod, "MOD")      \
-  X(Not, "NOT") X(Of, "OF") X(Or, "OR") X(Procedure, "PROCEDURE") X(Repeat, "REPEAT")      \
-  X(Shl, "SHL") X(Shr, "SHR") X(Then, "THEN") X(To, "TO") X(True, "TRUE") X(Type, "TYPE")  \
-  X(Until, "UNTIL") X(Var, "VAR") X(While, "WHILE") X(Xor, "XOR")
+  X(Else, "ELSE") X(End, "END") X(Except, "EXCEPT") X(Exit, "EXIT") X(False, "FALSE")      \
+  X(Finally, "FINALLY") X(For, "FOR") X(Forward, "FORWARD") X(Function, "FUNCTION")        \
+  X(If, "IF") X(In, "IN") X(Mod, "MOD") X(Not, "NOT") X(Of, "OF") X(Or, "OR")              \
+  X(Procedure, "PROCEDURE") X(Raise, "RAISE") X(Record, "RECORD") X(Repeat, "REPEAT")      \
+  X(Set, "SET") X(Shl, "SHL") X(Shr, "SHR") X(Then, "THEN") X(To, "TO") X(True, "TRUE")    \
+  X(Try, "TRY") X(Type, "TYPE") X(Until, "UNTIL") X(Var, "VAR") X(While, "WHILE")          \
+  X(With, "WITH") X(Xor, "XOR")
 
 enum class Tok : uint8_t {
   Eof, Ident, IntLit, FloatLit, StrLit,

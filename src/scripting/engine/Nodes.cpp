@@ -1,6 +1,8 @@
 #include "scripting/engine/Nodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "support/Numbers.h"
 
@@ -146,6 +148,198 @@ Flow CaseStmt::Exec(Ctx& c) {
   return otherwise ? otherwise->Exec(c) : Flow::Normal;
 }
 
+// ---- records and sets -----------------------------------------------------------------
+
+namespace {
+
+Value MakeException(std::string text) {
+  Value v;
+  v.kind = Kind::Array;
+  v.a = std::make_shared<ArrayData>();
+  v.a->items.push_back(Value::String(std::move(text)));
+  return v;
+}
+
+// The value of a set operand; an array literal's items are made a set here.
+Value SetOperand(Node& n, Ctx& c) {
+  Value v;
+  n.V(c, v);
+  if (n.type->kind != TypeKind::Set) {
+    std::vector<Value> items;
+    if (v.a) items = v.a->items;
+    v.a = MakeSet(std::move(items), nullptr, n.pos);
+    v.kind = Kind::Array;
+  }
+  return v;
+}
+
+const std::vector<Value>& Members(const Value& v) {
+  static const std::vector<Value> none;
+  return v.a ? v.a->items : none;
+}
+
+}  // namespace
+
+void ExceptionCreateNode::V(Ctx& c, Value& out) { out = MakeException(text->S(c)); }
+
+void SetLitNode::V(Ctx& c, Value& out) {
+  std::vector<Value> items;
+  for (size_t k = 0; k < lo.size(); ++k) {
+    Value a;
+    lo[k]->V(c, a);
+    if (!hi[k]) {
+      items.push_back(std::move(a));
+      continue;
+    }
+    Value b;
+    hi[k]->V(c, b);
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+      if (a.i <= b.i) {
+        const uint64_t count = static_cast<uint64_t>(b.i) - static_cast<uint64_t>(a.i) + 1;
+        if (count == 0 || count > c.memLimit / sizeof(Value) || items.size() + count > c.memLimit / sizeof(Value))
+          c.OutOfMemory(pos);
+        for (int64_t i = a.i;; ++i) {
+          items.push_back(Value::Integer(i));
+          if (i == b.i) break;
+        }
+      }
+    } else if (a.kind == Kind::String && b.kind == Kind::String && a.s.size() == 1 && b.s.size() == 1) {
+      for (int ch = static_cast<unsigned char>(a.s[0]); ch <= static_cast<unsigned char>(b.s[0]); ++ch)
+        items.push_back(Value::String(std::string(1, static_cast<char>(ch))));
+    } else {
+      throw RunError{Doc("rango de conjunto no válido: ") + KindName(a.kind) + ".." + KindName(b.kind), lo[k]->pos};
+    }
+  }
+  out.a = MakeSet(std::move(items), type->elem, pos);
+  out.kind = Kind::Array;
+}
+
+void SetBinNode::V(Ctx& c, Value& out) {
+  const Value a = SetOperand(*l, c);
+  const Value b = SetOperand(*r, c);
+  const auto& x = Members(a);
+  const auto& y = Members(b);
+  std::vector<Value> items;
+  if (op == Op::Add) std::set_union(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(items), SetLess);
+  else if (op == Op::Sub) std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(items), SetLess);
+  else std::set_intersection(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(items), SetLess);
+  c.CheckSize(items.size() * sizeof(Value), pos);
+  out.a = std::make_shared<ArrayData>();
+  out.a->elem = type->elem;
+  out.a->items = std::move(items);
+  out.kind = Kind::Array;
+}
+
+bool SetCmpNode::B(Ctx& c) {
+  const Value a = SetOperand(*l, c);
+  const Value b = SetOperand(*r, c);
+  const auto& x = Members(a);
+  const auto& y = Members(b);
+  switch (op) {
+    case Op::Le: return std::includes(y.begin(), y.end(), x.begin(), x.end(), SetLess);
+    case Op::Ge: return std::includes(x.begin(), x.end(), y.begin(), y.end(), SetLess);
+    default: {
+      const bool same = x.size() == y.size() && std::includes(x.begin(), x.end(), y.begin(), y.end(), SetLess);
+      return op == Op::Eq ? same : !same;
+    }
+  }
+}
+
+bool SetInNode::B(Ctx& c) {
+  Value v;
+  item->V(c, v);
+  return SetHas(SetOperand(*set, c), v);
+}
+
+// ---- with, try and raise --------------------------------------------------------------
+
+Flow WithStmt::Exec(Ctx& c) {
+  Value* slot = hidden->Ref(c, nullptr);
+  if (byRef) {
+    std::shared_ptr<ArrayData> pin;
+    Value* p = target->Ref(c, &pin);
+    slot->kind = Kind::Void;
+    slot->i = reinterpret_cast<intptr_t>(p);
+    slot->a = std::move(pin);
+  } else {
+    Value v;
+    target->V(c, v);
+    *slot = std::move(v);
+  }
+  return body ? body->Exec(c) : Flow::Normal;
+}
+
+namespace {
+
+// Where the interpreter stood when a try statement began; an error thrown from calls
+// deeper down left their frames behind.
+struct Unwind {
+  Value* frame;
+  int depth;
+  ValueStack::Mark mark;
+  explicit Unwind(const Ctx& c) : frame(c.frame), depth(c.depth), mark(c.stack.Top()) {}
+  void Restore(Ctx& c) const {
+    c.frame = frame;
+    c.depth = depth;
+    c.stack.Pop(mark);
+  }
+};
+
+}  // namespace
+
+Flow TryExceptStmt::Exec(Ctx& c) {
+  const Unwind at(c);
+  RunError caught;
+  try {
+    return body ? body->Exec(c) : Flow::Normal;
+  } catch (RunError& e) {
+    if (e.fatal) throw;
+    caught = std::move(e);
+  }
+  at.Restore(c);
+  // The error stays reachable for a bare "raise" while the handler runs.
+  struct Handling {
+    Ctx& c;
+    const RunError* outer;
+    Handling(Ctx& ctx, const RunError* now) : c(ctx), outer(ctx.handling) { c.handling = now; }
+    ~Handling() { c.handling = outer; }
+  } handling(c, &caught);
+  if (var) *var->Ref(c, nullptr) = MakeException(caught.text);
+  return handler ? handler->Exec(c) : Flow::Normal;
+}
+
+Flow TryFinallyStmt::Exec(Ctx& c) {
+  const Unwind at(c);
+  Flow flow = Flow::Normal;
+  RunError pending;
+  bool failed = false;
+  try {
+    if (body) flow = body->Exec(c);
+  } catch (RunError& e) {
+    if (e.fatal) throw;
+    pending = std::move(e);
+    failed = true;
+  }
+  if (failed) at.Restore(c);
+  const Flow after = final ? final->Exec(c) : Flow::Normal;
+  // Leaving the finally part by exit or break drops the error, as it would a pending exit.
+  if (after != Flow::Normal) return after;
+  if (failed) throw pending;
+  return flow;
+}
+
+Flow RaiseStmt::Exec(Ctx& c) {
+  if (!e) {
+    if (!c.handling) throw RunError{Doc("\"raise\" sin una excepción en curso"), pos};
+    throw *c.handling;
+  }
+  Value v;
+  e->V(c, v);
+  if (v.kind != Kind::Array || !v.a || v.a->items.empty())
+    throw RunError{Doc("\"raise\" necesita una excepción"), pos};
+  throw RunError{VariantToStr(v.a->items[0], pos), pos};
+}
+
 // ---- script calls ---------------------------------------------------------------------
 
 namespace {
@@ -154,10 +348,10 @@ namespace {
   if (!stack)
     throw RunError{Doc("demasiadas llamadas anidadas: más de ") + std::to_string(c.maxDepth) +
                        Doc(" niveles de recursión en \"") + r.name + "\"",
-                   pos};
+                   pos, true};
   throw RunError{Doc("demasiadas llamadas anidadas: la pila se agotó tras ") + std::to_string(c.depth) +
                      Doc(" niveles de recursión en \"") + r.name + "\"",
-                 pos};
+                 pos, true};
 }
 
 // The argument kinds that need more than a register: strings, arrays, variants, references.
@@ -221,6 +415,11 @@ Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
     } else {
       InitValue(f[k], t);
     }
+  }
+  if (r.linkSlot >= 0) {
+    Value* outer = c.frame;
+    for (int l : linkPath) outer = reinterpret_cast<Value*>(outer[l].i);
+    f[r.linkSlot].i = reinterpret_cast<intptr_t>(outer);
   }
   ++c.depth;
   c.frame = f;
@@ -347,7 +546,7 @@ Value* NativeCall::Invoke(Ctx& c, ValueStack::Mark& mark) {
   try {
     spec->fn(*c.engine, std::span<Value>(slots, n), result);
   } catch (const ScriptError& e) {
-    throw RunError{e.what(), pos};
+    throw RunError{e.what(), pos, e.Fatal()};
   }
   if (anyRef) {
     for (size_t k = 0; k < n; ++k) {
@@ -536,7 +735,7 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       try {
         c.engine->AppendOutput(text);
       } catch (const ScriptError& e) {
-        throw RunError{e.what(), pos};
+        throw RunError{e.what(), pos, e.Fatal()};
       }
       out = Value();
       return;
@@ -578,6 +777,28 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
         throw RunError{Doc("\"Inc\" y \"Dec\" necesitan un Integer y el valor es ") + KindName(p->kind), pos};
       const uint64_t u = static_cast<uint64_t>(p->i), ub = static_cast<uint64_t>(by);
       p->i = static_cast<int64_t>(which == Intrinsic::Inc ? u + ub : u - ub);
+      out = Value();
+      return;
+    }
+    case Intrinsic::Include:
+    case Intrinsic::Exclude: {
+      Value v;
+      args[1]->V(c, v);
+      Value* p = args[0]->Ref(c, nullptr);
+      // Sets are shared between variables, so a changed set is a new one.
+      std::vector<Value> items = Members(*p);
+      if (which == Intrinsic::Include) {
+        c.CheckSize((items.size() + 1) * sizeof(Value), pos);
+        items.push_back(std::move(v));
+      } else {
+        std::vector<Value> one{std::move(v)};
+        auto gone = MakeSet(std::move(one), args[0]->type->elem, pos);
+        std::erase_if(items, [&](const Value& m) {
+          return !SetLess(m, gone->items[0]) && !SetLess(gone->items[0], m);
+        });
+      }
+      p->a = MakeSet(std::move(items), args[0]->type->elem, pos);
+      p->kind = Kind::Array;
       out = Value();
       return;
     }

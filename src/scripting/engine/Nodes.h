@@ -45,7 +45,9 @@ struct StrLit final : Node {
 
 // ---- variables ------------------------------------------------------------------------
 
-enum class Base : uint8_t { Local, Global, Host, RefParam };
+// RefParam and GlobalRef slots hold the address of the variable they stand for (var
+// parameters; the record of a "with" statement).
+enum class Base : uint8_t { Local, Global, Host, RefParam, GlobalRef };
 
 template <Base BS>
 struct VarNode final : Node {
@@ -55,7 +57,8 @@ struct VarNode final : Node {
     if constexpr (BS == Base::Local) return c.frame[slot];
     else if constexpr (BS == Base::Global) return c.globals[slot];
     else if constexpr (BS == Base::Host) return c.host[slot];
-    else return *reinterpret_cast<Value*>(c.frame[slot].i);
+    else if constexpr (BS == Base::RefParam) return *reinterpret_cast<Value*>(c.frame[slot].i);
+    else return *reinterpret_cast<Value*>(c.globals[slot].i);
   }
   bool IsLValue() const override { return true; }
   Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
@@ -196,6 +199,128 @@ struct StrIndexNode final : Node {
                      pos};
     return std::string(1, s[static_cast<size_t>(i - 1)]);
   }
+};
+
+// A variable of an enclosing routine, seen from a routine declared inside it: the frames'
+// links lead to the frame that holds it.
+struct OuterVarNode final : Node {
+  std::vector<int> links;  // link slots to follow, from the running frame outwards
+  int slot = 0;
+  bool viaRef = false;     // the slot holds the variable's address (a var parameter)
+  Value& Cell(Ctx& c) const {
+    Value* f = c.frame;
+    for (int l : links) f = reinterpret_cast<Value*>(f[l].i);
+    return viaRef ? *reinterpret_cast<Value*>(f[slot].i) : f[slot];
+  }
+  bool IsLValue() const override { return true; }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
+  int64_t I(Ctx& c) override {
+    const Value& v = Cell(c);
+    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
+  }
+  double F(Ctx& c) override {
+    const Value& v = Cell(c);
+    if (type->kind == TypeKind::Float) return v.f;
+    if (type->kind == TypeKind::Integer) return static_cast<double>(v.i);
+    return VariantToFloat(v, pos);
+  }
+  bool B(Ctx& c) override {
+    const Value& v = Cell(c);
+    return type->kind == TypeKind::Boolean ? v.b : VariantToBool(v, pos);
+  }
+  std::string S(Ctx& c) override {
+    const Value& v = Cell(c);
+    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+  }
+  void V(Ctx& c, Value& out) override { out = Cell(c); }
+};
+
+// r.field: a field of a record, by its index.
+struct FieldNode final : Node {
+  NodeP rec;
+  int index = 0;
+  Value* Elem(Ctx& c, Value& tmp, std::shared_ptr<ArrayData>* pin) {
+    const Value* holder;
+    if (rec->IsLValue()) {
+      holder = rec->Ref(c, pin);
+    } else {
+      rec->V(c, tmp);
+      holder = &tmp;
+    }
+    if (holder->kind != Kind::Array || !holder->a || static_cast<size_t>(index) >= holder->a->items.size())
+      throw RunError{Doc("el valor no es un registro"), pos};
+    if (pin) *pin = holder->a;
+    return &holder->a->items[static_cast<size_t>(index)];
+  }
+  bool IsLValue() const override { return rec->IsLValue(); }
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) override {
+    Value tmp;
+    return Elem(c, tmp, pin);
+  }
+  int64_t I(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
+  }
+  double F(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    if (type->kind == TypeKind::Float) return v.f;
+    return VariantToFloat(v, pos);
+  }
+  bool B(Ctx& c) override {
+    Value tmp;
+    return VariantToBool(*Elem(c, tmp, nullptr), pos);
+  }
+  std::string S(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Elem(c, tmp, nullptr);
+    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+  }
+  void V(Ctx& c, Value& out) override {
+    Value tmp;
+    out = *Elem(c, tmp, nullptr);
+  }
+};
+
+// Exception.Create(text): a new exception record.
+struct ExceptionCreateNode final : Node {
+  NodeP text;
+  ExceptionCreateNode() { type = &kExceptionType; }
+  void V(Ctx& c, Value& out) override;
+};
+
+// ---- sets -----------------------------------------------------------------------------
+
+// [a, b..c] as a set.
+struct SetLitNode final : Node {
+  std::vector<NodeP> lo;
+  std::vector<NodeP> hi;  // nullptr where the item is a single value
+  void V(Ctx& c, Value& out) override;
+};
+
+// s + t, s - t, s * t (union, difference, intersection). An operand that is an array
+// literal ([1, 2]) becomes a set first.
+struct SetBinNode final : Node {
+  Op op;
+  NodeP l, r;
+  SetBinNode(Op o, NodeP a, NodeP b, const Type* t) : op(o), l(std::move(a)), r(std::move(b)) { type = t; }
+  void V(Ctx& c, Value& out) override;
+};
+
+// s = t, s <> t, s <= t (subset), s >= t (superset).
+struct SetCmpNode final : Node {
+  Op op;
+  NodeP l, r;
+  SetCmpNode(Op o, NodeP a, NodeP b) : op(o), l(std::move(a)), r(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override;
+};
+
+// x in s, for a set that is not written out at the "in".
+struct SetInNode final : Node {
+  NodeP item, set;
+  SetInNode(NodeP a, NodeP b) : item(std::move(a)), set(std::move(b)) { type = &kBoolType; }
+  bool B(Ctx& c) override;
 };
 
 // ---- operators ------------------------------------------------------------------------
@@ -811,12 +936,47 @@ struct ExitValueStmt final : Stmt {
   }
 };
 
+// with r do statement: the record's address (or, for a value that is no variable, a copy)
+// goes to a hidden slot that the field names in the statement read through.
+struct WithStmt final : Stmt {
+  NodeP target;
+  NodeP hidden;  // the hidden slot itself, as a plain variable
+  bool byRef = false;
+  StmtP body;
+  Flow Exec(Ctx& c) override;
+};
+
+// try ... except [ on E: Exception do ... ] [ else ... ] end
+struct TryExceptStmt final : Stmt {
+  StmtP body;
+  NodeP var;          // E of "on E: Exception do", or nullptr
+  StmtP handler;      // the "on" statement, or the statements of a plain except part
+  bool hasHandler = false;
+  Flow Exec(Ctx& c) override;
+};
+
+// try ... finally ... end
+struct TryFinallyStmt final : Stmt {
+  StmtP body;
+  StmtP final;
+  Flow Exec(Ctx& c) override;
+};
+
+// raise Exception.Create(text), or a bare raise in an except part (the error being handled).
+struct RaiseStmt final : Stmt {
+  NodeP e;
+  Flow Exec(Ctx& c) override;
+};
+
 // ---- calls ----------------------------------------------------------------------------
 
 // A call of a script routine: a new frame on the value stack, parameters first.
 struct ScriptCall final : Node {
   Routine* routine = nullptr;
   std::vector<NodeP> args;
+  // Routines declared inside another routine: the link slots that lead from the caller's
+  // frame to the frame of the routine that declares the callee.
+  std::vector<int> linkPath;
   // Runs the routine; the frame stays pushed (returned) so the caller can read Result.
   Value* Enter(Ctx& c, ValueStack::Mark& mark);
   void Leave(Ctx& c, const ValueStack::Mark& mark, Value* saved) {
@@ -847,7 +1007,7 @@ struct NativeCall final : Node {
 };
 
 // The built-ins that need the compiler's knowledge of types or variables.
-enum class Intrinsic : uint8_t { Length, High, Low, Ord, Chr, Abs, Sqr, Send, SendLn, SetLength, Inc, Dec };
+enum class Intrinsic : uint8_t { Length, High, Low, Ord, Chr, Abs, Sqr, Send, SendLn, SetLength, Inc, Dec, Include, Exclude };
 struct IntrinsicNode final : Node {
   Intrinsic which;
   std::vector<NodeP> args;

@@ -17,6 +17,18 @@ const Type kFloatType{TypeKind::Float};
 const Type kStrType{TypeKind::String};
 const Type kVariantType{TypeKind::Variant};
 const Type kVariantArrayType{TypeKind::Array, &kVariantType};
+const Type kExceptionType = [] {
+  Type t(TypeKind::Record);
+  t.fields.push_back(Field{"Message", "MESSAGE", &kStrType});
+  t.name = "Exception";
+  return t;
+}();
+
+int Type::FieldIndex(const std::string& key) const {
+  for (size_t k = 0; k < fields.size(); ++k)
+    if (fields[k].key == key) return static_cast<int>(k);
+  return -1;
+}
 
 std::string Type::Name() const {
   switch (kind) {
@@ -29,6 +41,8 @@ std::string Type::Name() const {
     case TypeKind::Array:
       if (isStatic) return "array [" + std::to_string(low) + ".." + std::to_string(high) + "] of " + elem->Name();
       return "array of " + elem->Name();
+    case TypeKind::Record: return name.empty() ? "record" : name;
+    case TypeKind::Set: return "set of " + elem->Name();
   }
   return "?";
 }
@@ -36,6 +50,8 @@ std::string Type::Name() const {
 bool SameType(const Type* a, const Type* b) {
   if (a == b) return true;
   if (a->kind != b->kind) return false;
+  if (a->kind == TypeKind::Record) return false;  // records match by declaration only
+  if (a->kind == TypeKind::Set) return SameType(a->elem, b->elem);
   if (a->kind != TypeKind::Array) return true;
   if (a->isStatic != b->isStatic) return false;
   if (a->isStatic && (a->low != b->low || a->high != b->high)) return false;
@@ -62,11 +78,11 @@ Value* ValueStack::PushSlow(size_t n) {
 void Ctx::SlowCheck(const Pos& pos) {
   budget = 256;
   lastPos = &pos;
-  if (engine->StopRequested()) throw RunError{Doc("ejecución detenida a petición del usuario"), pos};
+  if (engine->StopRequested()) throw RunError{Doc("ejecución detenida a petición del usuario"), pos, true};
   if (hasDeadline && std::chrono::steady_clock::now() >= deadline) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", timeoutSeconds);
-    throw RunError{Doc("tiempo de ejecución agotado (") + buf + " s)", pos};
+    throw RunError{Doc("tiempo de ejecución agotado (") + buf + " s)", pos, true};
   }
   if (!engine->Blocking() && engine->IdleCallback()) engine->IdleCallback()();
 }
@@ -74,7 +90,7 @@ void Ctx::SlowCheck(const Pos& pos) {
 void Ctx::OutOfMemory(const Pos& pos) const {
   throw RunError{Doc("memoria agotada: un texto o una matriz supera el límite de ") +
                      std::to_string(memLimit >> 20) + " MB",
-                 pos};
+                 pos, true};
 }
 
 void InitValue(Value& v, const Type* t) {
@@ -103,28 +119,82 @@ void InitValue(Value& v, const Type* t) {
         v.a.reset();
       }
       break;
+    case TypeKind::Record: {
+      v.kind = Kind::Array;
+      auto data = std::make_shared<ArrayData>();
+      data->items.resize(t->fields.size());
+      for (size_t k = 0; k < t->fields.size(); ++k) InitValue(data->items[k], t->fields[k].type);
+      v.a = std::move(data);
+      break;
+    }
+    case TypeKind::Set:
+      v.kind = Kind::Array;
+      v.a.reset();
+      break;
   }
 }
 
 namespace {
-std::shared_ptr<ArrayData> DeepCopy(const ArrayData& src) {
+// A copy of a record or static array, with the records and static arrays inside copied too.
+std::shared_ptr<ArrayData> DeepCopy(const ArrayData& src, const Type* t) {
   auto copy = std::make_shared<ArrayData>(src);
-  if (src.elem && src.elem->kind == TypeKind::Array && src.elem->isStatic) {
-    for (Value& e : copy->items)
-      if (e.a) e.a = DeepCopy(*e.a);
+  for (size_t k = 0; k < copy->items.size(); ++k) {
+    const Type* et = t->kind == TypeKind::Record ? t->fields[k].type : t->elem;
+    Value& e = copy->items[k];
+    if (et && et->CopiesOnAssign() && e.a) e.a = DeepCopy(*e.a, et);
   }
   return copy;
 }
+
 }  // namespace
+
+bool SetLess(const Value& a, const Value& b) {
+  if (a.kind != b.kind) return a.kind < b.kind;
+  switch (a.kind) {
+    case Kind::Integer: return a.i < b.i;
+    case Kind::Float: return a.f < b.f;
+    case Kind::Boolean: return a.b < b.b;
+    case Kind::String: return a.s < b.s;
+    default: return false;
+  }
+}
 
 void AssignValue(Value& dst, const Value& src, const Type* t) {
   if (&dst == &src) return;
-  if (t->kind == TypeKind::Array && t->isStatic && src.a) {
+  if (t->CopiesOnAssign() && src.a) {
     dst.kind = Kind::Array;
-    dst.a = DeepCopy(*src.a);
+    dst.a = DeepCopy(*src.a, t);
     return;
   }
   dst = src;
+}
+
+std::shared_ptr<ArrayData> MakeSet(std::vector<Value> items, const Type* elem, const Pos& pos) {
+  auto data = std::make_shared<ArrayData>();
+  data->elem = elem;
+  if (elem && elem->kind != TypeKind::Variant)
+    for (Value& v : items) StoreConverted(v, Value(v), elem, pos);
+  for (const Value& v : items)
+    if (v.kind != Kind::Integer && v.kind != Kind::Float && v.kind != Kind::Boolean && v.kind != Kind::String)
+      throw RunError{Doc("un conjunto no admite valores ") + KindName(v.kind), pos};
+  std::sort(items.begin(), items.end(), SetLess);
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const Value& a, const Value& b) { return !SetLess(a, b) && !SetLess(b, a); }),
+              items.end());
+  data->items = std::move(items);
+  return data;
+}
+
+bool SetHas(const Value& set, const Value& v) {
+  if (!set.a) return false;
+  const auto& items = set.a->items;
+  if (set.a->elem && set.a->elem->kind == TypeKind::Integer && v.kind == Kind::Float) {
+    // 2.0 in a set of Integer: compare as a whole number.
+    if (v.f != std::floor(v.f)) return false;
+    Value k = Value::Integer(static_cast<int64_t>(v.f));
+    return std::binary_search(items.begin(), items.end(), k, SetLess);
+  }
+  return std::binary_search(items.begin(), items.end(), v, SetLess);
 }
 
 namespace {
@@ -198,6 +268,22 @@ void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos)
         dst.s = VariantToStr(src, pos);
       }
       dst.kind = Kind::String;
+      return;
+    }
+    case TypeKind::Record: {
+      if (src.kind != Kind::Array || !src.a || src.a->items.size() != t->fields.size())
+        KindMismatch(src, t->Name().c_str(), pos);
+      if (&dst == &src) return;
+      dst.kind = Kind::Array;
+      dst.a = DeepCopy(*src.a, t);
+      return;
+    }
+    case TypeKind::Set: {
+      if (src.kind != Kind::Array && src.kind != Kind::Void) KindMismatch(src, "set", pos);
+      std::vector<Value> items;
+      if (src.a) items = src.a->items;
+      dst.a = MakeSet(std::move(items), t->elem, pos);
+      dst.kind = Kind::Array;
       return;
     }
     case TypeKind::Array: {

@@ -14,16 +14,35 @@
 
 namespace pel::script {
 
-enum class TypeKind : uint8_t { Void, Boolean, Integer, Float, String, Variant, Array };
+// Records and sets travel as Kind::Array values: a record's items are its fields in
+// declaration order, a set's items its members sorted without repeats.
+enum class TypeKind : uint8_t { Void, Boolean, Integer, Float, String, Variant, Array, Record, Set };
+
+struct Type;
+struct Field {
+  std::string name;  // as declared, for messages
+  std::string key;   // upper-cased
+  const Type* type = nullptr;
+};
 
 struct Type {
+  Type() = default;
+  explicit Type(TypeKind k, const Type* e = nullptr, bool st = false, int64_t lo = 0, int64_t hi = -1)
+      : kind(k), elem(e), isStatic(st), low(lo), high(hi) {}
+
   TypeKind kind = TypeKind::Void;
-  const Type* elem = nullptr;  // arrays
+  const Type* elem = nullptr;  // arrays and sets
   bool isStatic = false;       // static arrays: fixed bounds, copied on assignment
   int64_t low = 0;
   int64_t high = -1;
+  std::vector<Field> fields;   // records
+  std::string name;            // records: the declared name
 
   bool IsNumeric() const { return kind == TypeKind::Integer || kind == TypeKind::Float; }
+  // Values of these types are copied on assignment and when passed by value.
+  bool CopiesOnAssign() const { return kind == TypeKind::Record || (kind == TypeKind::Array && isStatic); }
+  // Index of a field (by upper-cased name) or -1.
+  int FieldIndex(const std::string& key) const;
   std::string Name() const;
 };
 
@@ -34,13 +53,17 @@ extern const Type kFloatType;
 extern const Type kStrType;
 extern const Type kVariantType;
 extern const Type kVariantArrayType;  // array of Variant (array literals, the host's arrays)
+extern const Type kExceptionType;     // the record behind "Exception": Message
 
 bool SameType(const Type* a, const Type* b);
 
-// A run-time failure: ends the run with a message at `pos`.
+// A run-time failure: ends the run with a message at `pos`, unless a try statement of the
+// script catches it. Fatal ones (the deadline, a stop request, too deep a recursion, the
+// memory ceiling) pass every try statement, finally blocks included: the run must end.
 struct RunError {
   std::string text;
   Pos pos;
+  bool fatal = false;
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
@@ -62,6 +85,7 @@ class ValueStack {
     }
     return PushSlow(n);
   }
+  Mark Top() const { return Mark{cur_, top_}; }
   void Pop(const Mark& mark) {
     cur_ = mark.chunk;
     top_ = mark.top;
@@ -95,6 +119,7 @@ struct Ctx {
   double timeoutSeconds = 0;
   size_t memLimit = 0;
   const Pos* lastPos = nullptr;
+  const RunError* handling = nullptr;  // the error an except block is handling (bare "raise")
   // The machine stack may not grow below this address (a guard for hosts whose thread
   // stack is smaller than the recursion limit assumes).
   const char* stackFloor = nullptr;
@@ -120,6 +145,14 @@ void AssignValue(Value& dst, const Value& src, const Type* t);
 // Stores a value of any kind into storage of type t, converting as variants do; throws
 // RunError when the kinds do not fit.
 void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos);
+
+// A set of the given members (converted to `elem` unless that is Variant), sorted without
+// repeats; throws RunError for members no set holds (arrays).
+std::shared_ptr<ArrayData> MakeSet(std::vector<Value> items, const Type* elem, const Pos& pos);
+// The order of set members: by kind, then by value.
+bool SetLess(const Value& a, const Value& b);
+// Whether a set value (a Kind::Array made by MakeSet) holds v.
+bool SetHas(const Value& set, const Value& v);
 
 // Variant conversions (Void, an unassigned host global, reads as 0, '' or False).
 int64_t VariantToInt(const Value& v, const Pos& pos);
@@ -171,6 +204,14 @@ struct Routine {
   // How each argument lands in its slot, decided once when the routine is complete.
   enum class Pass : uint8_t { Int, Float, Bool, Str, Array, Variant, Ref };
   std::vector<Pass> pass;
+  // Default values of the trailing parameters that have one (Void where none); a call may
+  // leave out the parameters from minArgs on.
+  std::vector<Value> defaults;
+  size_t minArgs = 0;
+  // Routines declared inside another routine reach its frame through the slot `linkSlot`
+  // of their own frame (-1 for routines at the top level).
+  int linkSlot = -1;
+  int level = 1;  // 1 at the top level, 2 inside a routine...
   StmtP body;
   bool defined = false;
 };

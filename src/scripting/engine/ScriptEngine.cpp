@@ -159,7 +159,7 @@ bool ScriptEngine::Execute() {
 
 void ScriptEngine::AppendOutput(std::string_view text) {
   if (output_.size() + text.size() > memoryLimit_)
-    throw ScriptError(Doc("memoria agotada: el texto de salida supera el límite"));
+    throw ScriptError(Doc("memoria agotada: el texto de salida supera el límite"), true);
   output_.append(text);
 }
 

@@ -19,7 +19,9 @@
 // compiling; a Variant argument (host globals are Variants) is checked when the call runs
 // (Integer widens to Float, a Float variant rounds half to even for an Integer parameter).
 // A run ends with a message at a time-out, a stop request (both checked at every call and
-// every loop iteration), too deep a recursion, or a string or array above the memory limit.
+// every loop iteration), too deep a recursion, or a string or array above the memory limit;
+// a script's try statement cannot catch these. Other run-time errors (a library function's
+// ScriptError, a division by zero, "raise Exception.Create(text)") it can.
 //
 // Libraries are static tables of FunctionReg (like luaL_Reg) wrapped once in a Library,
 // which parses the signatures and indexes the names; attaching one to an engine is O(1).
@@ -101,10 +103,16 @@ struct ArrayData {
 };
 
 // Thrown by native functions (and by the engine internally) to end the run with a
-// run-time message; the text has no position, the engine adds the call's.
+// run-time message; the text has no position, the engine adds the call's. A script's
+// try statement can catch it (E.Message is the text) unless it is fatal: exhausted
+// resources (memory, the output ceiling) must end the run.
 class ScriptError : public std::runtime_error {
  public:
-  explicit ScriptError(const std::string& text) : std::runtime_error(text) {}
+  explicit ScriptError(const std::string& text, bool fatal = false) : std::runtime_error(text), fatal_(fatal) {}
+  bool Fatal() const { return fatal_; }
+
+ private:
+  bool fatal_ = false;
 };
 
 class ScriptEngine;

@@ -1,0 +1,5 @@
+procedure P;
+begin
+  raise;
+end;
+// error: Error de compilación: "raise" sin excepción fuera de un bloque except [line: 3, column: 3]
