@@ -1,6 +1,7 @@
 #include "viewer/PelmoraMain.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -25,6 +26,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -37,7 +39,9 @@
 #include "viewer/Maker.h"
 #include "viewer/PrintDialog.h"
 #include "viewer/SignatureButtons.h"
+#include "viewer/DocumentWatcher.h"
 #include "viewer/ViewNavigator.h"
+#include "viewer/ViewerMemory.h"
 
 namespace pel {
 namespace {
@@ -133,6 +137,8 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   surface_->Create(target_.get(), document_->PageWidth(), document_->PageHeight());
   btnZoomUp_->setChecked(true);
   navigator_ = new TViewNavigator(*this);
+  watcher_ = new TDocumentWatcher(this);
+  connect(watcher_, &TDocumentWatcher::Settled, this, [this] { ReloadIfComplete(); });
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   qApp->installEventFilter(this);
@@ -352,12 +358,92 @@ void TFPelmora::BtnZoomAllClick() { ResetView(); }
 // ---- documents and pages -----------------------------------------------------------
 
 bool TFPelmora::OpenDocument(const QString& fileName) {
-  if (!document_->LoadFromFile(QFile::encodeName(AbsoluteFileName(fileName)).toStdString())) return false;
+  const QString absolute = AbsoluteFileName(fileName);
+  // The place in the document being left is kept before another one takes over.
+  RememberPlace();
+  if (!document_->LoadFromFile(QFile::encodeName(absolute).toStdString())) return false;
   UpdateCaption();
   BuildSignatureButtons();
   ApplyView();
-  Redraw();
+  if (std::optional<DocumentPlace> place = memory_ ? memory_->PlaceOf(absolute) : std::nullopt) ShowPlace(*place);
+  else Redraw();
+  AfterOpen();
   return true;
+}
+
+void TFPelmora::AfterOpen() {
+  watcher_->Watch(QFile::decodeName(QByteArray::fromStdString(document_->FileName())));
+  if (memory_) RememberPlace();
+  emit DocumentReplaced();
+}
+
+DocumentPlace TFPelmora::CurrentPlace() const {
+  DocumentPlace place;
+  place.sheet = std::max(1, document_->CurrentSheetNumber);
+  place.zoom = surface_->Zoom;
+  place.centreX = surface_->ViewCentreX;
+  place.centreY = surface_->ViewCentreY;
+  place.pageWidthView = btnZoomUp_->isChecked();
+  return place;
+}
+
+void TFPelmora::ShowPlace(const DocumentPlace& place) {
+  (place.pageWidthView ? btnZoomUp_ : btnZoomAll_)->setChecked(true);
+  ApplyView();
+  surface_->Zoom = ClampViewZoom(place.zoom);
+  surface_->ViewCentreX = place.centreX;
+  surface_->ViewCentreY = place.centreY;
+  document_->SetCurrentSheet(std::clamp(place.sheet, 1, std::max(1, document_->SheetCount())));
+  UpdateCaption();
+  Redraw();
+}
+
+void TFPelmora::RememberPlace() {
+  if (!memory_ || document_->FileName().empty()) return;
+  memory_->Remember(QFile::decodeName(QByteArray::fromStdString(document_->FileName())), CurrentPlace());
+}
+
+void TFPelmora::SetMemory(ViewerMemory* memory) {
+  memory_ = memory;
+  if (!memory_ || recentMenu_) return;
+  // The list hangs from the button's arrow; a click on the button itself still opens the
+  // dialog as it always did.
+  recentMenu_ = new QMenu(edAbrir_);
+  connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  edAbrir_->setMenu(recentMenu_);
+  edAbrir_->setPopupMode(QToolButton::MenuButtonPopup);
+  FillRecentMenu();
+}
+
+void TFPelmora::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = memory_ ? memory_->RecentFiles() : QStringList();
+  if (files.isEmpty()) {
+    recentMenu_->addAction(QStringLiteral("(no hay documentos recientes)"))->setEnabled(false);
+    return;
+  }
+  int n = 0;
+  for (const QString& file : files) {
+    // The number is the accelerator; a "&" in a name is shown, not taken for one.
+    QString label = QFileInfo(file).fileName();
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++n % 10).arg(label));
+    a->setToolTip(file);
+    a->setStatusTip(file);
+    a->setData(file);
+    connect(a, &QAction::triggered, this, [this, file] { OpenDocument(file); });
+  }
+}
+
+QString TFPelmora::OpenDialogFolder() const {
+  if (!document_->FileName().empty())
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(document_->FileName()))).absolutePath();
+  return memory_ ? memory_->LastFolder() : QString();
+}
+
+void TFPelmora::closeEvent(QCloseEvent* event) {
+  RememberPlace();
+  QWidget::closeEvent(event);
 }
 
 void TFPelmora::UpdateCaption() {
@@ -379,19 +465,33 @@ void TFPelmora::GoToPage(int n) {
   Redraw();
 }
 
-bool TFPelmora::Reload() {
+bool TFPelmora::Reload() { return ReplaceDocument(false); }
+
+bool TFPelmora::ReloadIfComplete() { return ReplaceDocument(true); }
+
+bool TFPelmora::ReplaceDocument(bool quiet) {
   if (document_->FileName().empty()) return false;
-  const int sheet = document_->CurrentSheetNumber;
-  const double zoom = surface_->Zoom;
-  const double cx = surface_->ViewCentreX;
-  const double cy = surface_->ViewCentreY;
-  if (!OpenDocument(QFile::decodeName(QByteArray::fromStdString(document_->FileName())))) return false;
-  surface_->Zoom = zoom;
-  surface_->ViewCentreX = cx;
-  surface_->ViewCentreY = cy;
-  document_->SetCurrentSheet(std::clamp(sheet, 1, document_->SheetCount()));
-  UpdateCaption();
-  Redraw();
+  const std::string fileName = document_->FileName();
+  auto fresh = std::make_unique<TGPagina>(document_->Context());
+  if (quiet) {
+    if (!TDocumentWatcher::LooksWhole(QFile::decodeName(QByteArray::fromStdString(fileName)))) return false;
+    RecordingMessages held;
+    bool loaded;
+    {
+      ScopedMessageService scoped(&held);
+      loaded = fresh->LoadFromFile(fileName);
+    }
+    // Any complaint means the file was caught mid-write or is damaged: the next change
+    // brings it back.
+    if (!loaded || !held.entries.empty()) return false;
+  } else if (!fresh->LoadFromFile(fileName)) {
+    return false;
+  }
+  const DocumentPlace place = CurrentPlace();
+  document_ = std::move(fresh);
+  BuildSignatureButtons();
+  ShowPlace(place);
+  AfterOpen();
   return true;
 }
 
@@ -402,7 +502,7 @@ void TFPelmora::BtnPagMenosClick() { GoToPage(document_->CurrentSheetNumber - 1)
 
 void TFPelmora::AcAbrirExecute() {
   const QString name = QFileDialog::getOpenFileName(
-      this, QStringLiteral("Abrir"), QString(),
+      this, QStringLiteral("Abrir"), OpenDialogFolder(),
       QStringLiteral("Documentos (*.VXG *.VXGS *.vxg *.vxgs);;Todos (*)"));
   if (!name.isEmpty()) OpenDocument(name);
 }

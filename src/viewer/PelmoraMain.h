@@ -27,6 +27,9 @@ class TImageTarget;
 class TGLaser;
 class TGPagina;
 class TViewNavigator;
+class TDocumentWatcher;
+class ViewerMemory;
+struct DocumentPlace;
 
 // The page view: shows the page image, drawn by the window at the screen's device pixel
 // ratio, so one image pixel is one device pixel.
@@ -81,6 +84,21 @@ class TFPelmora : public QWidget {
   // Loads the open file again, keeping the sheet, zoom and pan. False (the document shown
   // kept) when no file is open or it does not load.
   bool Reload();
+  // Reload on change: the same, but only when the file reads cleanly. The file is loaded
+  // into a document of its own with every message held back; a file cut short, damaged or
+  // unreadable (typically caught half-written) leaves the shown document and asks nothing.
+  bool ReloadIfComplete();
+  // Where the reader is in the shown document.
+  DocumentPlace CurrentPlace() const;
+  // Remembers places and recent files in `memory` (not owned; null: nothing is remembered
+  // and the Abrir button has no list). Set before the window is shown.
+  void SetMemory(ViewerMemory* memory);
+  // The folder the open dialog starts in: the shown document's, else the last remembered.
+  QString OpenDialogFolder() const;
+  // The recent-files list under the Abrir button (null without memory).
+  QMenu* RecentMenu() const { return recentMenu_; }
+  QToolButton* EdAbrir() const { return edAbrir_; }
+  TDocumentWatcher& Watcher() { return *watcher_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
   void SetStartPage(int n) { startPage_ = n; }
   // Opens `files` as a drop would: more than 10 ask first; the first opens here, each
@@ -130,9 +148,12 @@ class TFPelmora : public QWidget {
  signals:
   // After every redraw of the page image, with the surface's FastDraw value of that redraw.
   void Redrawn(int fastDraw);
+  // A document was opened or the shown one was replaced by its reloaded file.
+  void DocumentReplaced();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -166,6 +187,13 @@ class TFPelmora : public QWidget {
   const std::string* PopupCertificate() const;
   void StartInstance(const QString& fileName);
   void ResetView();
+  // Loads the document's file into a new document and shows it in its place at the same
+  // sheet and view; `quiet`: only a clean load counts and nothing is shown to the user.
+  bool ReplaceDocument(bool quiet);
+  void ShowPlace(const DocumentPlace& place);
+  void RememberPlace();
+  void FillRecentMenu();
+  void AfterOpen();
 
   std::unique_ptr<TGPagina> document_;
   std::unique_ptr<TImageTarget> target_;
@@ -210,6 +238,9 @@ class TFPelmora : public QWidget {
   QAction* firmaCheck_ = nullptr;
   QTimer* timer_ = nullptr;
   TViewNavigator* navigator_ = nullptr;  // owned by the window as a child object
+  TDocumentWatcher* watcher_ = nullptr;  // child object
+  ViewerMemory* memory_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
 };
 
 }  // namespace pel

@@ -19,6 +19,7 @@
 #include "viewer/QtMessages.h"
 #include "viewer/ViewerCommandLine.h"
 #include "viewer/Maker.h"
+#include "viewer/ViewerMemory.h"
 
 namespace pel {
 
@@ -104,7 +105,9 @@ int PelmoraMain(int argc, char** argv) {
                  "pelmora /p FICHERO...\n");
     return 1;
   }
+  ViewerMemory memory;
   TFPelmora window(context, line.files);
+  window.SetMemory(&memory);
   window.SetStartPage(line.page);
   window.SetFirstActivationAction(&RegisterDocumentTypesOnFirstActivation);
   boxes.SetParent(&window);
