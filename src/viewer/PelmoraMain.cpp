@@ -40,6 +40,7 @@
 #include "viewer/PrintDialog.h"
 #include "viewer/SignatureButtons.h"
 #include "viewer/DocumentWatcher.h"
+#include "viewer/FindBar.h"
 #include "viewer/ViewNavigator.h"
 #include "viewer/ViewerMemory.h"
 
@@ -137,6 +138,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   surface_->Create(target_.get(), document_->PageWidth(), document_->PageHeight());
   btnZoomUp_->setChecked(true);
   navigator_ = new TViewNavigator(*this);
+  findBar_ = new TFindBar(*this);
   watcher_ = new TDocumentWatcher(this);
   connect(watcher_, &TDocumentWatcher::Settled, this, [this] { ReloadIfComplete(); });
   setAcceptDrops(true);
@@ -600,7 +602,7 @@ void TFPelmora::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home: GoToPage(1); break;
     case Qt::Key_End: GoToPage(document_->SheetCount()); break;
     default:
-      if (navigator_->KeyPress(event)) break;
+      if (findBar_->KeyPress(event) || navigator_->KeyPress(event)) break;
       QWidget::keyPressEvent(event);
       return;
   }

@@ -28,6 +28,7 @@ class TGLaser;
 class TGPagina;
 class TViewNavigator;
 class TDocumentWatcher;
+class TFindBar;
 class ViewerMemory;
 struct DocumentPlace;
 
@@ -99,6 +100,7 @@ class TFPelmora : public QWidget {
   QMenu* RecentMenu() const { return recentMenu_; }
   QToolButton* EdAbrir() const { return edAbrir_; }
   TDocumentWatcher& Watcher() { return *watcher_; }
+  TFindBar& FindBar() { return *findBar_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
   void SetStartPage(int n) { startPage_ = n; }
   // Opens `files` as a drop would: more than 10 ask first; the first opens here, each
@@ -239,6 +241,7 @@ class TFPelmora : public QWidget {
   QTimer* timer_ = nullptr;
   TViewNavigator* navigator_ = nullptr;  // owned by the window as a child object
   TDocumentWatcher* watcher_ = nullptr;  // child object
+  TFindBar* findBar_ = nullptr;          // child widget
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
 };
