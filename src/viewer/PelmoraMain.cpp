@@ -41,6 +41,7 @@
 #include "viewer/SignatureButtons.h"
 #include "viewer/DocumentWatcher.h"
 #include "viewer/FindBar.h"
+#include "viewer/ThumbnailPanel.h"
 #include "viewer/ViewNavigator.h"
 #include "viewer/ViewerMemory.h"
 
@@ -138,6 +139,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   surface_->Create(target_.get(), document_->PageWidth(), document_->PageHeight());
   btnZoomUp_->setChecked(true);
   navigator_ = new TViewNavigator(*this);
+  thumbnails_ = new TThumbnailPanel(*this);
   findBar_ = new TFindBar(*this);
   watcher_ = new TDocumentWatcher(this);
   connect(watcher_, &TDocumentWatcher::Settled, this, [this] { ReloadIfComplete(); });
@@ -601,6 +603,10 @@ void TFPelmora::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up: GoToPage(current - 1); break;
     case Qt::Key_Home: GoToPage(1); break;
     case Qt::Key_End: GoToPage(document_->SheetCount()); break;
+    case Qt::Key_F9:
+      if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+      thumbnails_->Toggle();
+      break;
     default:
       if (findBar_->KeyPress(event) || navigator_->KeyPress(event)) break;
       QWidget::keyPressEvent(event);

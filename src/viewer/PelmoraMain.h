@@ -29,6 +29,7 @@ class TGPagina;
 class TViewNavigator;
 class TDocumentWatcher;
 class TFindBar;
+class TThumbnailPanel;
 class ViewerMemory;
 struct DocumentPlace;
 
@@ -101,6 +102,7 @@ class TFPelmora : public QWidget {
   QToolButton* EdAbrir() const { return edAbrir_; }
   TDocumentWatcher& Watcher() { return *watcher_; }
   TFindBar& FindBar() { return *findBar_; }
+  TThumbnailPanel& Thumbnails() { return *thumbnails_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
   void SetStartPage(int n) { startPage_ = n; }
   // Opens `files` as a drop would: more than 10 ask first; the first opens here, each
@@ -242,6 +244,7 @@ class TFPelmora : public QWidget {
   TViewNavigator* navigator_ = nullptr;  // owned by the window as a child object
   TDocumentWatcher* watcher_ = nullptr;  // child object
   TFindBar* findBar_ = nullptr;          // child widget
+  TThumbnailPanel* thumbnails_ = nullptr;  // child widget
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
 };
