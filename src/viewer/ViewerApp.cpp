@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,15 @@ void AddScriptWindows(ProgramContext& context) {
   context.scripts.editProperties = [](TGObjeto& object) { EditCalculatorProperties(object, DialogParent()); };
 }
 
+bool InstallSpanishQtTexts() {
+  auto* translator = new QTranslator(qApp);
+  if (!translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
 int PelmoraMain(int argc, char** argv) {
   // Help and version need no display, no fonts and no application object.
   {
@@ -81,6 +92,7 @@ int PelmoraMain(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pelmora"));
+  InstallSpanishQtTexts();
   LoadUserLocaleFromSystem();
   // Texts measure with real fonts and memos fit themselves to the default printer.
   ProgramContext context = DesktopContext();

@@ -26,6 +26,12 @@ int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter = {
 // and a calculator's properties open its dialog, each modal over the active window.
 void AddScriptWindows(ProgramContext& context);
 
+// Qt's own texts (dialog buttons, the file and print dialogs) in Spanish like the rest of
+// the window, whatever the system's language: Qt's "qtbase_es" catalogue from Qt's
+// translations folder is installed on the application. False, and Qt's English kept,
+// when the catalogue is not installed. The translator is a child of the application.
+bool InstallSpanishQtTexts();
+
 // The whole program: `argv` as main receives it. Exit code 0 in the print mode whatever
 // happened; the viewer's exit code otherwise.
 int PelmoraMain(int argc, char** argv);
