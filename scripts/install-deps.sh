@@ -13,7 +13,7 @@ PACKAGES=(
   # libraries
   libbz2-dev bzip2 libssl-dev libexpat1-dev libqrencode-dev libzip-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zbar-tools lua5.4 poppler-utils
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool zbar-tools lua5.4 poppler-utils
   cups-client bsdutils
   # desktop integration: the MIME and desktop-entry databases and their checkers
   shared-mime-info desktop-file-utils xdg-utils

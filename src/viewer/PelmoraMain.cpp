@@ -102,6 +102,8 @@ void TPageView::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   // One image pixel per device pixel: the image is drawn at its own size in device terms.
   painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image_.size()) / dpr), image_);
+  painter.end();
+  emit Painted();
 }
 
 // ---- window -------------------------------------------------------------------------

@@ -50,6 +50,10 @@ class TPageView : public QWidget {
   // Image pixel under a point of the view (logical coordinates).
   QPointF ToImagePixel(const QPointF& viewPoint) const;
 
+ signals:
+  // After the view has put the page image on the screen.
+  void Painted();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

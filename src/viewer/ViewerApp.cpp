@@ -1,10 +1,12 @@
 #include "viewer/ViewerApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QPrinter>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,6 +68,8 @@ bool InstallSpanishQtTexts() {
 }
 
 int PelmoraMain(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   // Help and version need no display, no fonts and no application object.
   {
     QStringList raw;
@@ -123,6 +127,15 @@ int PelmoraMain(int argc, char** argv) {
   window.SetStartPage(line.page);
   window.SetFirstActivationAction(&RegisterDocumentTypesOnFirstActivation);
   boxes.SetParent(&window);
+  // For the start-up benchmark: the time from entering the program to the first paint of
+  // the opened document on the screen, on standard error, and then the program ends.
+  if (qEnvironmentVariableIsSet("PELMORA_BENCH_FIRST_PAINT")) {
+    QObject::connect(window.Imagen(), &TPageView::Painted, &window, [&] {
+      if (window.FirstActivationPending() || (!line.files.isEmpty() && window.Document().FileName().empty())) return;
+      std::fprintf(stderr, "pelmora: first paint %.1f ms\n", sinceStart.nsecsElapsed() / 1e6);
+      QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+  }
   window.show();
   return app.exec();
 }
