@@ -144,7 +144,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   thumbnails_ = new TThumbnailPanel(*this);
   findBar_ = new TFindBar(*this);
   watcher_ = new TDocumentWatcher(this);
-  connect(watcher_, &TDocumentWatcher::Settled, this, [this] { ReloadIfComplete(); });
+  connect(watcher_, &TDocumentWatcher::Settled, this, [this] { ReloadWhenFree(); });
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   qApp->installEventFilter(this);
@@ -474,6 +474,19 @@ void TFPelmora::GoToPage(int n) {
 bool TFPelmora::Reload() { return ReplaceDocument(false); }
 
 bool TFPelmora::ReloadIfComplete() { return ReplaceDocument(true); }
+
+void TFPelmora::ReloadWhenFree() {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (reloadWaiting_) return;
+    reloadWaiting_ = true;
+    QTimer::singleShot(TDocumentWatcher::kSettleMs, this, [this] {
+      reloadWaiting_ = false;
+      ReloadWhenFree();
+    });
+    return;
+  }
+  ReloadIfComplete();
+}
 
 bool TFPelmora::ReplaceDocument(bool quiet) {
   if (document_->FileName().empty()) return false;

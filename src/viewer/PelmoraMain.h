@@ -202,6 +202,10 @@ class TFPelmora : public QWidget {
   void RememberPlace();
   void FillRecentMenu();
   void AfterOpen();
+  // The watcher's reload, put off while a dialog or box is open: those run their own event
+  // loop, often with the document in use further up the stack (printing, a box shown
+  // while loading or drawing), and replacing it there would pull it from under them.
+  void ReloadWhenFree();
 
   std::unique_ptr<TGPagina> document_;
   std::unique_ptr<TImageTarget> target_;
@@ -251,6 +255,7 @@ class TFPelmora : public QWidget {
   TThumbnailPanel* thumbnails_ = nullptr;  // child widget
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  bool reloadWaiting_ = false;
 };
 
 }  // namespace pel

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -209,6 +211,22 @@ TEST_F(ReloadTest, AHalfWrittenOrDamagedFileKeepsTheDocumentShownWithoutBoxes) {
   ASSERT_TRUE(WaitFor([&] { return w->Document().SheetCount() == 3; }));
   EXPECT_EQ(w->Document().CurrentSheetNumber, 2);
   EXPECT_TRUE(Recorder().entries.empty());
+}
+
+TEST_F(ReloadTest, NoReloadUnderAnOpenDialog) {
+  // A dialog (the print dialog, a message box shown while drawing) may be using the
+  // document further up the stack: the reload waits until it closes.
+  const QString file = test::WriteDocument(Path("informe.vxg"), 2);
+  auto w = Start({file}, nullptr);
+  QDialog dialog(w.get());
+  dialog.setModal(true);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  test::WriteDocument(file, 3);
+  QTest::qWait(TDocumentWatcher::kSettleMs * 4);
+  EXPECT_EQ(w->Document().SheetCount(), 2);
+  dialog.close();
+  ASSERT_TRUE(WaitFor([&] { return w->Document().SheetCount() == 3; }));
 }
 
 }  // namespace
