@@ -176,6 +176,8 @@ int Draw(const char* callsPath, const char* pngPath) {
       i += 7 + static_cast<size_t>(n);
     }
   }
+  // An opaque page goes out without alpha, as vxg writes it.
+  image.reinterpretAsFormat(QImage::Format_RGB32);
   return image.save(pngPath, "png") ? 0 : 1;
 }
 

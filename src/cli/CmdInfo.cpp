@@ -151,12 +151,14 @@ int CmdInfo(const QStringList& args) {
   pel::ScopedMessageService scope(&messages);
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
-  pel::TGPagina doc(context);
+  auto owned = std::make_unique<pel::TGPagina>(context);
+  pel::TGPagina& doc = *owned;
   if (!doc.LoadFromFile(InputPath(file))) return kExitLoadFailed;
   if (parser.isSet("calculate")) doc.RunCalculations();
 
   pel::JsonWriter out(stdout);
   WriteSummary(out, doc, file, messages.texts, !parser.isSet("no-points"));
+  KeepUntilExit(std::move(owned));
   if (!out.Flush()) {
     std::fprintf(stderr, "vxg info: the summary could not be written to standard output\n");
     return kExitWriteFailed;
