@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "document/GPagina.h"
@@ -205,6 +207,44 @@ double BestSeconds(F&& f, int runs) {
   return best;
 }
 
+// Resident memory of the process in bytes: now, or its peak since the last ResetPeak.
+long long StatusBytes(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long long kb = -1;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kb = std::atoll(line + n);
+  std::fclose(f);
+  return kb * 1024;
+}
+
+struct PeakGrowth {
+  double bytes = -1;
+};
+
+// What loading the plain document takes at its peak beyond what the process held before:
+// the file's bytes in memory (read as loading reads them) and everything built from them.
+PeakGrowth PeakWhileLoading() {
+  PeakGrowth g;
+  const long long before = StatusBytes("VmRSS:");
+  // Writing 5 there starts the peak afresh (Linux); without it the figure would be the
+  // process's earlier peak.
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+  {
+    TStream s{std::string(Body())};
+    TGPagina doc;
+    doc.LoadFromStream(s);
+    const long long peak = StatusBytes("VmHWM:");
+    if (before >= 0 && peak >= 0) g.bytes = static_cast<double>(peak - before);
+  }
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,10 +279,13 @@ int main(int argc, char** argv) {
     while (!AtEndOfStream(s)) benchmark::DoNotOptimize(ReadLine(s));
   }, 5);
   const double mb = static_cast<double>(Body().size()) / 1e6;
+  const PeakGrowth peak = PeakWhileLoading();
   std::printf("\nbody %.1f MB, compressed %.1f MB, messages while loading: %zu\n", mb,
               static_cast<double>(CompressedFile().size()) / 1e6, quiet.entries.size());
   std::printf("plain line reading        %7.1f MB/s (target >= 200)\n", mb / lines);
   std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s\n", parse, mb / parse);
+  std::printf("plain load peak memory    %7.1f MB over what was there before, %.2f times the file\n",
+              peak.bytes / 1e6, peak.bytes / static_cast<double>(Body().size()));
   std::printf("bzip2 alone, reused out   %7.3f s\n", bzipReused);
   std::printf("bzip2 alone               %7.3f s\n", bzip);
   std::printf("DecompressStream          %7.3f s  ratio %.2f\n", unwrap, unwrap / bzip);

@@ -2,9 +2,6 @@
 // with every message shown while it was loaded.
 #include <QCommandLineParser>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <string>
 
@@ -16,10 +13,13 @@
 #include "objects/GObjeto.h"
 #include "signing/VXFirmas.h"
 #include "support/Encoding.h"
+#include "support/JsonWriter.h"
 #include "support/Messages.h"
 
 namespace vxg {
 namespace {
+
+constexpr int kExitWriteFailed = 2;
 
 // Shows every message as usual (standard error) and keeps its text for the summary.
 class TeeMessages final : public pel::MessageService {
@@ -49,71 +49,87 @@ class TeeMessages final : public pel::MessageService {
   pel::MessageService& shown_;
 };
 
-QString Text(const std::string& cp1252) { return QString::fromStdString(pel::Cp1252ToUtf8(cp1252)); }
+// Text of the program or of a library (certificates): UTF-8 as far as it is valid, with
+// anything else replaced, as a JSON reader needs.
+std::string Utf8(const std::string& text) { return QString::fromStdString(text).toStdString(); }
 
 // What the viewer shows of a certificate of the store.
-QJsonObject CertificateJson(const std::string& der) {
-  QJsonObject c;
-  c["subject"] = QString::fromStdString(pel::SubjectCommonName(der));
-  c["signer"] = pel::IsSignerCertificate(der);
-  c["name"] = QString::fromStdString(pel::CertificateDisplayName(der));
-  c["issuer"] = QString::fromStdString(pel::IssuerDescription(der));
-  c["serial"] = QString::fromStdString(pel::SerialText(der));
-  return c;
+void WriteCertificate(pel::JsonWriter& w, const std::string& der) {
+  w.BeginObject();
+  w.Key("subject");
+  w.String(Utf8(pel::SubjectCommonName(der)));
+  w.Key("signer");
+  w.Bool(pel::IsSignerCertificate(der));
+  w.Key("name");
+  w.String(Utf8(pel::CertificateDisplayName(der)));
+  w.Key("issuer");
+  w.String(Utf8(pel::IssuerDescription(der)));
+  w.Key("serial");
+  w.String(Utf8(pel::SerialText(der)));
+  w.EndObject();
 }
 
-// Drops every point list (objects, cell outlines, group members at any depth), for a
-// summary a person can read.
-QJsonValue WithoutPoints(const QJsonValue& value) {
-  if (value.isArray()) {
-    QJsonArray out;
-    for (const QJsonValue& v : value.toArray()) out.append(WithoutPoints(v));
-    return out;
+// The summary, streamed as it is gathered: objects bring themselves up to date one by one
+// and nothing of the document is held twice.
+void WriteSummary(pel::JsonWriter& w, pel::TGPagina& doc, const QString& file,
+                  const std::vector<std::string>& messages, bool points) {
+  auto text = [&w](const std::string& cp1252) { w.String(pel::Cp1252ToUtf8(cp1252)); };
+  w.BeginObject();
+  w.Key("file");
+  w.String(file.toStdString());
+  w.Key("page_width");
+  w.Number(doc.PageWidth());
+  w.Key("page_height");
+  w.Number(doc.PageHeight());
+  w.Key("grid");
+  w.BeginArray(true);
+  w.Number(doc.GridX);
+  w.Number(doc.GridY);
+  w.EndArray();
+  w.Key("swap_decimal_separators");
+  w.Bool(doc.SwapDecimalSeparators);
+  w.Key("stretch_fonts");
+  w.Bool(doc.StretchFonts);
+  w.Key("replacements");
+  w.BeginArray();
+  for (size_t i = 0; i < doc.ReplacementKeys().size(); ++i) {
+    w.BeginArray(true);
+    text(doc.ReplacementKeys()[i]);
+    text(doc.ReplacementValues()[i]);
+    w.EndArray();
   }
-  if (!value.isObject()) return value;
-  QJsonObject out;
-  const QJsonObject in = value.toObject();
-  for (auto it = in.begin(); it != in.end(); ++it) {
-    if (it.key() == QLatin1String("points") || it.key() == QLatin1String("outline")) continue;
-    out[it.key()] = WithoutPoints(it.value());
-  }
-  return out;
-}
-
-QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
-
-QJsonObject Summary(pel::TGPagina& doc, const QString& file, const std::vector<std::string>& messages) {
-  QJsonObject o;
-  o["file"] = file;
-  o["page_width"] = doc.PageWidth();
-  o["page_height"] = doc.PageHeight();
-  o["grid"] = Pair(doc.GridX, doc.GridY);
-  o["swap_decimal_separators"] = doc.SwapDecimalSeparators;
-  o["stretch_fonts"] = doc.StretchFonts;
-  QJsonArray replacements;
-  for (size_t i = 0; i < doc.ReplacementKeys().size(); ++i)
-    replacements.append(QJsonArray{Text(doc.ReplacementKeys()[i]), Text(doc.ReplacementValues()[i])});
-  o["replacements"] = replacements;
-  o["copyright"] = Text(doc.Copyright.CopyrightText);
-  o["header_xml"] = doc.HeaderTree.IsEmpty() ? QString() : Text(doc.HeaderTree.AsText());
-  QJsonArray sheets;
+  w.EndArray();
+  w.Key("copyright");
+  text(doc.Copyright.CopyrightText);
+  w.Key("header_xml");
+  if (doc.HeaderTree.IsEmpty()) w.String("");
+  else text(doc.HeaderTree.AsText());
+  w.Key("sheets");
+  w.BeginArray();
   for (int i = 0; i < doc.SheetCount(); ++i) {
     pel::TGHoja& sheet = *doc.Sheet(i);
-    QJsonObject s;
-    s["margins"] = QJsonArray{sheet.MarginLeft(), sheet.MarginTop(), sheet.MarginRight(), sheet.MarginBottom()};
-    QJsonArray objects;
-    for (const auto& object : sheet.Objects()) objects.append(pel::ObjectJson(*object));
-    s["objects"] = objects;
-    sheets.append(s);
+    w.BeginObject();
+    w.Key("margins");
+    w.BeginArray(true);
+    for (double m : {sheet.MarginLeft(), sheet.MarginTop(), sheet.MarginRight(), sheet.MarginBottom()}) w.Number(m);
+    w.EndArray();
+    w.Key("objects");
+    w.BeginArray();
+    for (const auto& object : sheet.Objects()) pel::WriteObjectJson(w, *object, points);
+    w.EndArray();
+    w.EndObject();
   }
-  o["sheets"] = sheets;
-  QJsonArray certificates;
-  for (const std::string& der : doc.Certificates) certificates.append(CertificateJson(der));
-  o["certificates"] = certificates;
-  QJsonArray shown;
-  for (const std::string& m : messages) shown.append(QString::fromStdString(m));
-  o["messages"] = shown;
-  return o;
+  w.EndArray();
+  w.Key("certificates");
+  w.BeginArray();
+  for (const std::string& der : doc.Certificates) WriteCertificate(w, der);
+  w.EndArray();
+  // Last: messages shown while the summary was gathered belong to it too.
+  w.Key("messages");
+  w.BeginArray();
+  for (const std::string& m : messages) w.String(Utf8(m));
+  w.EndArray();
+  w.EndObject();
 }
 
 }  // namespace
@@ -135,14 +151,18 @@ int CmdInfo(const QStringList& args) {
   pel::ScopedMessageService scope(&messages);
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
-  pel::TGPagina doc(context);
+  auto owned = std::make_unique<pel::TGPagina>(context);
+  pel::TGPagina& doc = *owned;
   if (!doc.LoadFromFile(InputPath(file))) return kExitLoadFailed;
   if (parser.isSet("calculate")) doc.RunCalculations();
 
-  QJsonObject summary = Summary(doc, file, messages.texts);
-  if (parser.isSet("no-points")) summary["sheets"] = WithoutPoints(summary["sheets"]);
-  const QByteArray json = QJsonDocument(summary).toJson(QJsonDocument::Indented);
-  std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+  pel::JsonWriter out(stdout);
+  WriteSummary(out, doc, file, messages.texts, !parser.isSet("no-points"));
+  KeepUntilExit(std::move(owned));
+  if (!out.Flush()) {
+    std::fprintf(stderr, "vxg info: the summary could not be written to standard output\n");
+    return kExitWriteFailed;
+  }
   return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
@@ -56,6 +57,16 @@ QByteArray FormatOf(const QString& name) {
   else if (ext == QLatin1String("webp")) format = "webp";
   if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) return {};
   return format;
+}
+
+bool Opaque(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    QRgb all = 0xFF000000u;
+    for (int x = 0; x < image.width(); ++x) all &= line[x];
+    if (qAlpha(all) != 255) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,7 +119,8 @@ int CmdRender(const QStringList& args) {
 
   // Texts measure with real fonts and memos fit themselves to the default printer.
   const pel::ProgramContext context = pel::DesktopContext();
-  pel::TGPagina document(context);
+  auto owned = std::make_unique<pel::TGPagina>(context);
+  pel::TGPagina& document = *owned;
   if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   if (page > document.SheetCount()) {
     std::fprintf(stderr, "vxg render: %s has %d sheet(s); there is no sheet %d\n",
@@ -148,6 +160,10 @@ int CmdRender(const QStringList& args) {
   document.UpdateCalculations();
   document.DrawSheet(surface);
   target.Flush();
+  KeepUntilExit(std::move(owned));
+  // A page the drawing left opaque (as every page is: it starts white) is written without
+  // an alpha channel: the same pixels in three quarters of the bytes to compress.
+  if (Opaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
 
   QByteArray encoded;
   QBuffer buffer(&encoded);

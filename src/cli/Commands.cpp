@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "document/GPagina.h"
+
 namespace vxg {
 
 // Each command lives in its own Cmd<Name>.cpp.
@@ -27,6 +29,13 @@ const Command kCommands[] = {
     {"text", "text FILE [--page N]           the document's texts in reading order, UTF-8", CmdText},
 };
 }  // namespace
+
+void KeepUntilExit(std::unique_ptr<pel::TGPagina> document) {
+  // A command keeps one document, or a few; any beyond those are freed as usual.
+  static pel::TGPagina* kept[4] = {};
+  static int count = 0;
+  if (count < 4) kept[count++] = document.release();
+}
 
 const Command* CommandTable(int& count) {
   count = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);

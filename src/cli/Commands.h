@@ -1,6 +1,11 @@
 #pragma once
 // The `vxg` command table: one entry per sub-command, walked by the dispatcher and the usage text.
 #include <QStringList>
+#include <memory>
+
+namespace pel {
+class TGPagina;
+}
 
 namespace vxg {
 
@@ -15,6 +20,12 @@ struct Command {
 
 // Every command, in the order the usage text lists them.
 const Command* CommandTable(int& count);
+
+// Takes a document a command has finished with and never frees it: the process ends right
+// after, and the system takes its memory back at once where freeing a large document
+// object by object is a noticeable part of a command. It stays reachable from a global, so
+// that leak checkers do not count it. Call it only on the way out.
+void KeepUntilExit(std::unique_ptr<pel::TGPagina> document);
 
 // Exit statuses shared by the commands.
 constexpr int kExitOk = 0;

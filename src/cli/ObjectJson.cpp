@@ -1,7 +1,7 @@
 #include "cli/ObjectJson.h"
 
-#include <QJsonArray>
-#include <QString>
+#include <string>
+#include <vector>
 
 #include "objects/GBitMap.h"
 #include "objects/GCurves.h"
@@ -18,63 +18,123 @@
 #include "objects/ObjectFactory.h"
 #include "scripting/Calculator.h"
 #include "support/Encoding.h"
+#include "support/JsonWriter.h"
 #include "support/Numbers.h"
 
 namespace pel {
 
 namespace {
 
-QString Text(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+// One writer and the settings of the summary, handed to every class's fields.
+struct Out {
+  JsonWriter& w;
+  bool points;
 
-void LineFields(TGObjeto& object, QJsonObject& json) {
-  if (auto* line = dynamic_cast<TGLinea*>(&object)) json["line_style"] = line->LineStyle;
+  void Put(bool v) { w.Bool(v); }
+  void Put(int32_t v) { w.Integer(v); }
+  void Put(int64_t v) { w.Integer(v); }
+  void Put(double v) { w.Number(v); }
+  // Document text (Windows-1252).
+  void Put(const std::string& cp1252) { w.String(Cp1252ToUtf8(cp1252)); }
+  void Put(const char*) = delete;  // would read as a bool: say which text it is
+
+  template <typename T>
+  void Field(const char* key, const T& v) {
+    w.Key(key);
+    Put(v);
+  }
+  void Latin1(const char* key, const char* text) {
+    w.Key(key);
+    w.String(text);
+  }
+  // A short list of numbers on one line.
+  template <typename... T>
+  void Numbers(const char* key, T... v) {
+    w.Key(key);
+    w.BeginArray(true);
+    (w.Number(static_cast<double>(v)), ...);
+    w.EndArray();
+  }
+  // A point list, or nothing in the summary without points.
+  template <typename List>
+  void PointList(const char* key, const List& list, double (*round)(double)) {
+    if (!points) return;
+    w.Key(key);
+    w.BeginArray(true);
+    for (const TGPoint& p : list) {
+      w.BeginArray(true);
+      w.Number(round(p.X));
+      w.Number(round(p.Y));
+      w.EndArray();
+    }
+    w.EndArray();
+  }
+};
+
+double AsIs(double v) { return v; }
+
+void LineFields(TGObjeto& object, Out& o) {
+  if (auto* line = dynamic_cast<TGLinea*>(&object)) o.Field("line_style", line->LineStyle);
 }
 
-void SplineFields(TGObjeto& object, QJsonObject& json) {
-  if (auto* spline = dynamic_cast<TGSpline*>(&object)) json["spline_type"] = spline->SplineType;
+void SplineFields(TGObjeto& object, Out& o) {
+  if (auto* spline = dynamic_cast<TGSpline*>(&object)) o.Field("spline_type", spline->SplineType);
 }
 
 // A picture's file name, whether it is linked, and its size in pixels (null: no picture).
-void BitmapFields(TGObjeto& object, QJsonObject& json) {
+void BitmapFields(TGObjeto& object, Out& o) {
   auto* bitmap = dynamic_cast<TGBitMap*>(&object);
   if (!bitmap) return;
-  json["file_name"] = Text(bitmap->FileName);
-  json["linked"] = bitmap->Linked;
-  json["picture"] = bitmap->Picture.Empty() ? QJsonValue() : QJsonValue(QJsonArray{bitmap->Picture.Width(), bitmap->Picture.Height()});
+  o.Field("file_name", bitmap->FileName);
+  o.Field("linked", bitmap->Linked);
+  if (bitmap->Picture.Empty()) {
+    o.w.Key("picture");
+    o.w.Null();
+  } else {
+    o.Numbers("picture", bitmap->Picture.Width(), bitmap->Picture.Height());
+  }
 }
 
 // The container's state and the size of its serialised object in bytes.
-void OleFields(TGObjeto& object, QJsonObject& json) {
+void OleFields(TGObjeto& object, Out& o) {
   auto* ole = dynamic_cast<TGOle*>(&object);
   if (!ole) return;
-  json["state"] = QString::fromLatin1(OleStateName(ole->State()));
-  json["object_bytes"] = static_cast<qint64>(ole->ContainerBytes().size());
+  o.Latin1("state", OleStateName(ole->State()));
+  o.Field("object_bytes", static_cast<int64_t>(ole->ContainerBytes().size()));
 }
 
+void ObjectFields(TGObjeto& object, Out& o);
+
 // A group's name and its members, each in full (nested groups to any depth).
-void GroupFields(TGObjeto& object, QJsonObject& json) {
+void GroupFields(TGObjeto& object, Out& o) {
   auto* group = dynamic_cast<TGGrupo*>(&object);
   if (!group) return;
-  json["name"] = Text(group->Name);
-  QJsonArray children;
+  o.Field("name", group->Name);
+  o.w.Key("children");
+  o.w.BeginArray();
   for (const auto& child : group->Children)
-    if (child) children.append(ObjectToJson(*child));
-  json["children"] = children;
+    if (child) ObjectFields(*child, o);
+  o.w.EndArray();
 }
 
 // What every text shows: its text (lines of a memo joined with CR LF), font (name, whole
 // size, bold), angle in radians and alignment; a memo also its box settings.
-void TextFields(TGObjeto& object, QJsonObject& json) {
+void TextFields(TGObjeto& object, Out& o) {
   auto* text = dynamic_cast<TGTextoObj*>(&object);
   if (!text) return;
-  json["text"] = Text(text->GetText());
-  json["font"] = QJsonArray{Text(text->GetFontName()), text->GetFontSize(), text->Bold};
-  json["angle"] = text->Angle;
-  json["alignment"] = text->Alignment;
+  o.Field("text", text->GetText());
+  o.w.Key("font");
+  o.w.BeginArray(true);
+  o.Put(text->GetFontName());
+  o.Put(text->GetFontSize());
+  o.Put(text->Bold);
+  o.w.EndArray();
+  o.Field("angle", text->Angle);
+  o.Field("alignment", text->Alignment);
   if (auto* memo = dynamic_cast<TGMemo*>(&object)) {
-    json["valign"] = memo->VAlign;
-    json["autosize"] = memo->AutoSize;
-    json["barcode"] = memo->Barcode;
+    o.Field("valign", memo->VAlign);
+    o.Field("autosize", memo->AutoSize);
+    o.Field("barcode", memo->Barcode);
   }
 }
 
@@ -85,101 +145,113 @@ void TextFields(TGObjeto& object, QJsonObject& json) {
 // would store read as such and not with the noise of the arithmetic.
 double Cm(double v) { return static_cast<double>(RoundHalfEven(v * 10000)) / 10000; }
 
-QJsonObject CellJson(TGCelda& cell) {
+// The cell's own keys, written into the object that is open.
+void CellKeys(TGCelda& cell, Out& o) {
   cell.Recalculate();
   cell.Memo->Recalculate();
-  QJsonObject json;
-  json["row"] = cell.Row;
-  json["col"] = cell.Col;
-  json["row_span"] = cell.RowSpan;
-  json["col_span"] = cell.ColSpan;
-  json["text"] = Text(cell.GetText());
-  json["vertical"] = cell.Vertical;
-  json["framed"] = cell.Framed;
-  json["margins"] = QJsonArray{cell.MarginX, cell.MarginY};
-  QJsonArray outline;
-  for (const TGPoint& p : cell.Outline) outline.append(QJsonArray{Cm(p.X), Cm(p.Y)});
-  json["outline"] = outline;
+  o.Field("row", cell.Row);
+  o.Field("col", cell.Col);
+  o.Field("row_span", cell.RowSpan);
+  o.Field("col_span", cell.ColSpan);
+  o.Field("text", cell.GetText());
+  o.Field("vertical", cell.Vertical);
+  o.Field("framed", cell.Framed);
+  o.Numbers("margins", cell.MarginX, cell.MarginY);
+  o.PointList("outline", cell.Outline, &Cm);
   const TGPoint& box = cell.Memo->Points[0];
-  json["memo_box"] = QJsonArray{Cm(box.X), Cm(box.Y), Cm(cell.Memo->BoxWidth), Cm(cell.Memo->BoxHeight)};
-  return json;
+  o.Numbers("memo_box", Cm(box.X), Cm(box.Y), Cm(cell.Memo->BoxWidth), Cm(cell.Memo->BoxHeight));
 }
 
-void CellFields(TGObjeto& object, QJsonObject& json) {
-  auto* cell = dynamic_cast<TGCelda*>(&object);
-  if (!cell) return;
-  const QJsonObject fields = CellJson(*cell);
-  for (auto it = fields.begin(); it != fields.end(); ++it) json[it.key()] = it.value();
+void CellFields(TGObjeto& object, Out& o) {
+  if (auto* cell = dynamic_cast<TGCelda*>(&object)) CellKeys(*cell, o);
 }
 
 // A table's grid and its cells in member order.
-void TableFields(TGObjeto& object, QJsonObject& json) {
+void TableFields(TGObjeto& object, Out& o) {
   auto* table = dynamic_cast<TGTabla*>(&object);
   if (!table) return;
-  TextFields(object, json);
+  TextFields(object, o);
   table->Recalculate();
-  json["rows"] = table->Rows;
-  json["columns"] = table->Columns;
-  json["cell_margin"] = table->CellMargin;
-  json["x_length"] = Cm(table->XLength);
-  json["y_length"] = Cm(table->YLength);
-  QJsonArray cells;
-  for (TGCelda* cell : table->Cells()) cells.append(CellJson(*cell));
-  json["cells"] = cells;
+  o.Field("rows", table->Rows);
+  o.Field("columns", table->Columns);
+  o.Field("cell_margin", table->CellMargin);
+  o.Field("x_length", Cm(table->XLength));
+  o.Field("y_length", Cm(table->YLength));
+  o.w.Key("cells");
+  o.w.BeginArray();
+  for (TGCelda* cell : table->Cells()) {
+    o.w.BeginObject();
+    CellKeys(*cell, o);
+    o.w.EndObject();
+  }
+  o.w.EndArray();
 }
 
 // A chart's layout after its recalculation: the plot area [left, top, width, height], the
 // data ranges the mapping uses, each axis's grading with the tick label texts it draws
 // (overlaps removed), and each function's kind and data points.
-void ChartFields(TGObjeto& object, QJsonObject& json) {
+void ChartFields(TGObjeto& object, Out& o) {
   auto* chart = dynamic_cast<TGGrafica*>(&object);
   if (!chart) return;
-  TextFields(object, json);
-  json["title"] = Text(chart->Title);
+  TextFields(object, o);
+  o.Field("title", chart->Title);
   chart->Recalculate();
   const TPlotArea area = chart->PlotArea();
-  json["plot_area"] = QJsonArray{Cm(area.Left), Cm(area.Top), Cm(area.Width()), Cm(area.Height())};
-  json["x_range"] = QJsonArray{chart->XMin, chart->XMax};
-  json["y_range"] = QJsonArray{chart->YMin, chart->YMax};
+  o.Numbers("plot_area", Cm(area.Left), Cm(area.Top), Cm(area.Width()), Cm(area.Height()));
+  o.Numbers("x_range", chart->XMin, chart->XMax);
+  o.Numbers("y_range", chart->YMin, chart->YMax);
   if (TGEscala* scale = chart->Scale()) {
     scale->Build(nullptr);
-    auto axis = [&](int which, bool log) {
-      QJsonArray labels;
-      for (const std::string& t : scale->Labels->Texts(which)) labels.append(Text(t));
-      return QJsonObject{{"log", log}, {"step", scale->Grading(which).Step}, {"labels", labels}};
+    auto axis = [&](const char* key, int which, bool log) {
+      const std::vector<std::string> labels = scale->Labels->Texts(which);
+      o.w.Key(key);
+      o.w.BeginObject();
+      o.Field("log", log);
+      o.Field("step", scale->Grading(which).Step);
+      o.w.Key("labels");
+      o.w.BeginArray(true);
+      for (const std::string& t : labels) o.Put(t);
+      o.w.EndArray();
+      o.w.EndObject();
     };
-    json["x_axis"] = axis(kAxisX, chart->XLog);
-    json["y_axis"] = axis(kAxisY, chart->YLog);
+    axis("x_axis", kAxisX, chart->XLog);
+    axis("y_axis", kAxisY, chart->YLog);
   }
-  QJsonArray functions;
+  o.w.Key("functions");
+  o.w.BeginArray();
   for (TGFuncion* f : chart->Functions()) {
-    QJsonArray points;
-    for (const TGPoint& p : f->Data) points.append(QJsonArray{p.X, p.Y});
-    functions.append(QJsonObject{{"kind", QString::fromLatin1(f->GetKind().c_str())}, {"points", points}});
+    o.w.BeginObject();
+    o.Latin1("kind", f->GetKind().c_str());
+    o.PointList("points", f->Data, &AsIs);
+    o.w.EndObject();
   }
-  json["functions"] = functions;
+  o.w.EndArray();
 }
 
 // A calculator's name, script length and variables, with the values they hold now (the
 // calculator does not run here: after the calculation pass they are its results).
-void CalcFields(TGObjeto& object, QJsonObject& json) {
+void CalcFields(TGObjeto& object, Out& o) {
   auto* calc = dynamic_cast<TGCalc*>(&object);
   if (!calc) return;
-  json["name"] = Text(calc->CalcName);
-  json["script_lines"] = static_cast<int>(ScriptLines(calc->Script).size());
-  QJsonArray vars;
-  for (const auto& var : calc->Vars)
-    vars.append(QJsonObject{{"name", Text(var->VarName)},
-                            {"kind", Text(var->Kind)},
-                            {"value", Text(var->CurrentStoredText())},
-                            {"comment", Text(var->Comment)}});
-  json["vars"] = vars;
+  o.Field("name", calc->CalcName);
+  o.Field("script_lines", static_cast<int32_t>(ScriptLines(calc->Script).size()));
+  o.w.Key("vars");
+  o.w.BeginArray();
+  for (const auto& var : calc->Vars) {
+    o.w.BeginObject();
+    o.Field("name", var->VarName);
+    o.Field("kind", var->Kind);
+    o.Field("value", var->CurrentStoredText());
+    o.Field("comment", var->Comment);
+    o.w.EndObject();
+  }
+  o.w.EndArray();
 }
 
 // The fields a class adds to the common ones: one line per class.
 struct ClassFields {
   ObjectTag tag;
-  void (*add)(TGObjeto& object, QJsonObject& json);
+  void (*add)(TGObjeto& object, Out& o);
 };
 const ClassFields kClassFields[] = {
     {ObjectTag::Linea, &LineFields},
@@ -196,32 +268,37 @@ const ClassFields kClassFields[] = {
     {ObjectTag::Calc, &CalcFields},
 };
 
-}  // namespace
-
-QJsonObject ObjectToJson(const TGObjeto& constObject) {
-  // Bounding boxes of some classes are derived lazily; asking for them may recalculate.
-  TGObjeto& object = const_cast<TGObjeto&>(constObject);
-  QJsonObject json;
-  json["tag"] = QString::fromLatin1(ObjectTagName(object.Tag()));
-  json["class"] = QString::fromLatin1(object.ClassName());
-  json["layer"] = object.Layer;
-  json["no_print"] = object.NoPrint;
-  if (object.MarkCorners) json["mark_corners"] = true;
+void ObjectFields(TGObjeto& object, Out& o) {
+  o.w.BeginObject();
+  o.Latin1("tag", ObjectTagName(object.Tag()));
+  o.Latin1("class", object.ClassName());
+  o.Field("layer", object.Layer);
+  o.Field("no_print", object.NoPrint);
+  if (object.MarkCorners) o.Field("mark_corners", true);
   // The bounds before the points: asking for them brings a dirty object up to date, and a
   // text computes its box corners (every point after its anchor) only then.
-  json["bounds"] = QJsonArray{object.MinX(), object.MinY(), object.MaxX(), object.MaxY()};
-  QJsonArray points;
-  for (const TGPoint& p : object.Points) points.append(QJsonArray{p.X, p.Y});
-  json["points"] = points;
-  json["pen"] = QJsonArray{object.Pen.Width, object.Pen.Color};
-  json["fill"] = QJsonArray{object.Brush.Color, object.Brush.Style};
+  o.Numbers("bounds", object.MinX(), object.MinY(), object.MaxX(), object.MaxY());
+  o.PointList("points", object.Points, &AsIs);
+  o.Numbers("pen", object.Pen.Width, object.Pen.Color);
+  o.Numbers("fill", object.Brush.Color, object.Brush.Style);
   if (object.HasExpressions()) {
-    json["expressions"] = QJsonArray{Text(object.PointsExpr), Text(object.WidthExpr),
-                                     Text(object.ColorExpr), Text(object.FillExpr)};
+    o.w.Key("expressions");
+    o.w.BeginArray();
+    for (const std::string* e : {&object.PointsExpr, &object.WidthExpr, &object.ColorExpr, &object.FillExpr})
+      o.Put(*e);
+    o.w.EndArray();
   }
   for (const ClassFields& c : kClassFields)
-    if (c.tag == object.Tag()) c.add(object, json);
-  return json;
+    if (c.tag == object.Tag()) c.add(object, o);
+  o.w.EndObject();
+}
+
+}  // namespace
+
+void WriteObjectJson(JsonWriter& out, const TGObjeto& constObject, bool points) {
+  // Bounding boxes of some classes are derived lazily; asking for them may recalculate.
+  Out o{out, points};
+  ObjectFields(const_cast<TGObjeto&>(constObject), o);
 }
 
 }  // namespace pel

@@ -28,6 +28,20 @@ int Rnd(long double v) {
   return static_cast<int>(r);
 }
 
+// Device coordinates of paper points: the transform in double precision, rounded with the
+// hardware's round-to-nearest-even. Within a millionth of a pixel of a half the double may
+// fall on the other side of the tie than the extended-precision value this surface has
+// always rounded (its error is about 1e-9 pixels here); those few go through `exact`, so
+// every point lands on the very pixel it always did.
+template <typename Exact>
+int DevicePixel(double v, Exact exact) {
+  constexpr double limit = static_cast<double>(kDeviceLimit);
+  if (!(v > -limit && v < limit)) return std::isnan(v) ? 0 : v > 0 ? static_cast<int>(limit) : -static_cast<int>(limit);
+  const double frac = v - std::floor(v);
+  if (std::fabs(frac - 0.5) < 1e-6) return exact();
+  return static_cast<int>(std::lrint(v));
+}
+
 constexpr double kA4Width = 21.0;
 constexpr double kA4Height = 29.7;
 // Device font sizes the measurement zooms up to before it measures (points).
@@ -179,10 +193,14 @@ void TGLaser::ClearPage() {
 }
 
 int TGLaser::PixelX(double x) const {
-  return Rnd((x - static_cast<long double>(ViewCentreX)) * PxPerCmX * Zoom + PixelCentreX);
+  return DevicePixel((x - ViewCentreX) * PxPerCmX * Zoom + PixelCentreX, [&] {
+    return Rnd((x - static_cast<long double>(ViewCentreX)) * PxPerCmX * Zoom + PixelCentreX);
+  });
 }
 int TGLaser::PixelY(double y) const {
-  return Rnd((y - static_cast<long double>(ViewCentreY)) * PxPerCmY * Zoom + PixelCentreY);
+  return DevicePixel((y - ViewCentreY) * PxPerCmY * Zoom + PixelCentreY, [&] {
+    return Rnd((y - static_cast<long double>(ViewCentreY)) * PxPerCmY * Zoom + PixelCentreY);
+  });
 }
 double TGLaser::PaperX(double px) const {
   return static_cast<double>((px - static_cast<long double>(PixelCentreX)) / PxPerCmX / Zoom +

@@ -80,6 +80,7 @@ QPainter* QtCanvas::painter() {
   if (painter_ && painter_->isActive()) return painter_.get();
   if (!device_) return nullptr;
   painter_ = std::make_unique<QPainter>();
+  penKnown_ = brushKnown_ = false;
   if (!painter_->begin(device_)) {
     painter_.reset();
     return nullptr;
@@ -157,6 +158,13 @@ QString QtCanvas::toQString(const std::string& text, bool symbol) const {
 }
 
 void QtCanvas::applyPen(QPainter& p) {
+  if (penKnown_ && appliedPenColor_ == PenColor() && appliedPenWidth_ == PenWidth() &&
+      appliedPenStyle_ == PenStyle())
+    return;
+  penKnown_ = true;
+  appliedPenColor_ = PenColor();
+  appliedPenWidth_ = PenWidth();
+  appliedPenStyle_ = PenStyle();
   if (PenStyle() == psClear) {
     p.setPen(Qt::NoPen);
     return;
@@ -178,6 +186,10 @@ void QtCanvas::applyPen(QPainter& p) {
 }
 
 void QtCanvas::applyBrush(QPainter& p) {
+  if (brushKnown_ && appliedBrushColor_ == BrushColor() && appliedBrushStyle_ == BrushStyle()) return;
+  brushKnown_ = true;
+  appliedBrushColor_ = BrushColor();
+  appliedBrushStyle_ = BrushStyle();
   Qt::BrushStyle style = Qt::SolidPattern;
   switch (BrushStyle()) {
     case bsClear: style = Qt::NoBrush; break;
@@ -257,6 +269,7 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->setFont(f.font);
   p->setPen(ToQColor(FontColor()));
   p->setBrush(Qt::NoBrush);
+  penKnown_ = brushKnown_ = false;
   const QString s = toQString(text, f.symbol);
   const double scale = FontDrawScale();
   if (FontEscapement() == 0 && stretchX_ == 1.0 && scale == 1.0) {
@@ -294,6 +307,8 @@ void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& pictu
   if (picture.Empty()) return;
   QPainter* p = painter();
   if (!p) return;
+  // A metafile sets pens and brushes of its own.
+  penKnown_ = brushKnown_ = false;
   // Metafiles are played at the size drawn, so that a printer gets lines, not pixels.
   if (const auto* metafile = static_cast<const TMetafile*>(picture.NativeMetafile())) {
     metafile->Play(*p, QRectF(x1, y1, x2 - x1, y2 - y1));

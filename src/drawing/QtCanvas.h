@@ -82,6 +82,13 @@ class QtCanvas final : public TCanvas {
   uint8_t lastStyle_ = 0;
   bool clipped_ = false;
   QRect clip_;
+  // What the painter holds now, so that a run of shapes in one pen and brush sets them
+  // once: valid only while the painter is the one they were set on and nothing else
+  // (text, pictures) has painted since.
+  bool penKnown_ = false;
+  int appliedPenColor_ = 0, appliedPenWidth_ = 0, appliedPenStyle_ = 0;
+  bool brushKnown_ = false;
+  int appliedBrushColor_ = 0, appliedBrushStyle_ = 0;
 };
 
 }  // namespace pel

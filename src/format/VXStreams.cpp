@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -86,12 +87,25 @@ void WriteLine(TStream& s, std::string_view value) {
   s.Write(line);
 }
 
-std::string ReadLine(TStream& s) {
+namespace {
+
+// The next line as the bytes hold it (escapes not undone) and where the line after it
+// starts. Every reader of lines goes through here, so that each line is scanned once.
+struct RawLine {
+  std::string_view text;
+  size_t next = 0;
+  bool mayHoldEscape = false;
+};
+
+RawLine ScanLine(const TStream& s) {
   const std::string& data = s.Bytes();
   const size_t size = data.size();
   size_t pos = static_cast<size_t>(s.Position());
-  if (pos >= size) return {};
-
+  RawLine line;
+  if (pos >= size) {
+    line.next = size;
+    return line;
+  }
   const char* base = data.data();
   const char* p = base + pos;
   const char* end = base + size;
@@ -102,7 +116,8 @@ std::string ReadLine(TStream& s) {
     if (c == '\r' || c == '\n') break;
     mayHoldEscape |= c == '(';
   }
-  std::string line(p, stop);
+  line.text = std::string_view(p, static_cast<size_t>(stop - p));
+  line.mayHoldEscape = mayHoldEscape;
   pos = static_cast<size_t>(stop - base);
   if (pos < size) {
     ++pos;  // the first terminator byte
@@ -115,10 +130,24 @@ std::string ReadLine(TStream& s) {
       if (b == '\n') break;
     }
   }
-  s.SetPosition(static_cast<int64_t>(pos));
-  if (mayHoldEscape) ReplaceAll(line, kLineBreakEscape, kCrLf);
+  line.next = pos;
   return line;
 }
+
+// Comparisons on the raw text stand for comparisons on the line as read: the words
+// compared with hold no "(" and no line break, so an escape in the raw text fails them
+// exactly where the CR LF it stands for would.
+}  // namespace
+
+std::string ReadLine(TStream& s) {
+  const RawLine raw = ScanLine(s);
+  std::string line(raw.text);
+  s.SetPosition(static_cast<int64_t>(raw.next));
+  if (raw.mayHoldEscape) ReplaceAll(line, kLineBreakEscape, kCrLf);
+  return line;
+}
+
+void SkipLine(TStream& s) { s.SetPosition(static_cast<int64_t>(ScanLine(s).next)); }
 
 std::string PeekLine(TStream& s) {
   const int64_t pos = s.Position();
@@ -127,11 +156,17 @@ std::string PeekLine(TStream& s) {
   return line;
 }
 
+bool NextLineIs(const TStream& s, std::string_view text) { return ScanLine(s).text == text; }
+
+bool NextLineStartsWith(const TStream& s, std::string_view prefix) {
+  return ScanLine(s).text.starts_with(prefix);
+}
+
 void SkipToLine(TStream& s, std::string_view prefix) {
   while (!AtEndOfStream(s)) {
-    const std::string line = ReadLine(s);
-    if (line.size() >= prefix.size() && std::string_view(line).substr(0, prefix.size()) == prefix)
-      return;
+    const RawLine raw = ScanLine(s);
+    s.SetPosition(static_cast<int64_t>(raw.next));
+    if (raw.text.starts_with(prefix)) return;
   }
 }
 
@@ -162,9 +197,13 @@ bool ReadPlainInteger(std::string_view text, int32_t& out) {
 }  // namespace
 
 int32_t ReadInteger(TStream& s) {
-  const std::string line = ReadLine(s);
+  const RawLine raw = ScanLine(s);
   int32_t plain = 0;
-  if (ReadPlainInteger(line, plain)) return plain;
+  if (!raw.mayHoldEscape && ReadPlainInteger(raw.text, plain)) {
+    s.SetPosition(static_cast<int64_t>(raw.next));
+    return plain;
+  }
+  const std::string line = ReadLine(s);
   double v = 0;
   if (!ParseDecimal(line, CurrentLocale().decimalSeparator, v)) return 0;
   return RoundHalfEven32(v);
@@ -186,7 +225,11 @@ double ReadFloat(TStream& s) {
 
 void WriteBool(TStream& s, bool value) { WriteLine(s, value ? "S" : "N"); }
 
-bool ReadBool(TStream& s) { return ReadLine(s) == "S"; }
+bool ReadBool(TStream& s) {
+  const RawLine raw = ScanLine(s);
+  s.SetPosition(static_cast<int64_t>(raw.next));
+  return raw.text == "S";
+}
 
 // ---------------------------------------------------------------------------------------
 // Compressed bodies
@@ -251,6 +294,7 @@ Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
     const uint64_t guess = static_cast<uint64_t>(in.size()) * 12 + kChunk;
     out.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(limit), guess)));
   }
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
   size_t fed = 0;
   size_t produced = out.size();
   const size_t startSize = out.size();
@@ -267,11 +311,13 @@ Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
       if (wanted == 0) break;
       room = static_cast<size_t>(std::min<uint64_t>(room, wanted));
     }
-    if (out.size() < produced + room) out.resize(produced + room);
-    bz.next_out = out.data() + produced;
+    // Into a small buffer that stays in the cache, then appended: growing the output
+    // itself first would clear every byte before the decompressor writes it.
+    bz.next_out = chunk.get();
     bz.avail_out = static_cast<unsigned>(room);
     const unsigned inBefore = bz.avail_in;
     rc = BZ2_bzDecompress(&bz);
+    out.append(chunk.get(), room - bz.avail_out);
     produced += room - bz.avail_out;
     if (rc == BZ_STREAM_END) break;
     const uint64_t inflated = produced - startSize;

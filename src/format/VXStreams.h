@@ -43,6 +43,12 @@ void WriteLine(TStream& s, std::string_view value);
 std::string ReadLine(TStream& s);
 // The next line without consuming it.
 std::string PeekLine(TStream& s);
+// Passes over the next line without making a copy of it.
+void SkipLine(TStream& s);
+// Whether the next line, as ReadLine would return it, is `text` or begins with `prefix`;
+// nothing is consumed or copied. The words compared must hold no "(" and no line break.
+bool NextLineIs(const TStream& s, std::string_view text);
+bool NextLineStartsWith(const TStream& s, std::string_view prefix);
 // Reads lines until one begins with `prefix` (consumed) or the stream ends.
 void SkipToLine(TStream& s, std::string_view prefix);
 bool AtEndOfStream(const TStream& s);

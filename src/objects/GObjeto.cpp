@@ -200,17 +200,15 @@ void TGObjeto::WriteCommon(TStream& s) {
 
 void TGObjeto::ReadCommon(TStream& s) {
   SetDirty(true);
-  {
-    const std::string next = PeekLine(s);
-    if (next.starts_with("[") && !next.starts_with("[/")) ReadLine(s);
-  }
+  if (NextLineStartsWith(s, "[") && !NextLineStartsWith(s, "[/")) SkipLine(s);
   ClearPoints();
   for (int section = 0; section < 2; ++section) {
-    const std::string header = ReadLine(s);
-    if (header == "PEN") {
+    const bool pen = NextLineIs(s, "PEN");
+    SkipLine(s);  // "PEN" or "POINTS"
+    if (pen) {
       Pen.Width = ReadInteger(s);
       Pen.Color = ReadInteger(s);
-      ReadLine(s);  // "BRUSH"
+      SkipLine(s);  // "BRUSH"
       Brush.Color = ReadInteger(s);
       Brush.Style = ReadInteger(s);
     } else {
@@ -229,8 +227,8 @@ void TGObjeto::ReadCommon(TStream& s) {
       }
     }
   }
-  if (PeekLine(s) == "EXPR4") {
-    ReadLine(s);
+  if (NextLineIs(s, "EXPR4")) {
+    SkipLine(s);
     PointsExpr = ReadLine(s);
     WidthExpr = ReadLine(s);
     ColorExpr = ReadLine(s);
@@ -253,9 +251,8 @@ void TGObjeto::WriteTrailer(TStream& s, std::string_view name) {
 
 void TGObjeto::ReadTrailer(TStream& s, bool toEnd) {
   int64_t version = 0;
-  const std::string next = PeekLine(s);
-  if (next.starts_with("VER-")) {
-    ReadLine(s);
+  if (NextLineStartsWith(s, "VER-")) {
+    const std::string next = ReadLine(s);
     if (const auto v = ParseStrictInteger(TrimBlanks(std::string_view(next).substr(4, 10)))) version = *v;
   }
   if (version >= 1) {
