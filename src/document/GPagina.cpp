@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "objects/GObjeto.h"
 #include "objects/GPrimitives.h"
 #include "objects/ObjectFactory.h"
+#include "objects/ReadLimits.h"
 #include "document/ProgramContexts.h"
 #include "signing/SignedContainer.h"
 #include "support/Errors.h"
@@ -450,8 +452,16 @@ void TGPagina::Parse(TStream& s) {
   if (current.starts_with(tags::PageSize)) {
     const double width = ReadFloat(s);
     const double height = ReadFloat(s);
-    // A page without area cannot be drawn or printed; a damaged size keeps the default.
-    SetPageSize(width > 0 ? width : kDefaultPageWidth, height > 0 ? height : kDefaultPageHeight);
+    // A page without area cannot be drawn or printed; a damaged size keeps the default. So
+    // does a size beyond any paper, before anything turns it into device units.
+    const bool beyond = !(width <= kMaxPageSide && height <= kMaxPageSide);
+    const auto side = [](double v) { return std::isfinite(v) ? FloatToText(v) : std::string("?"); };
+    if (beyond)
+      ShowMessage("El tamaño de página " + NoTr(side(width)) + " x " + NoTr(side(height)) +
+                  " cm está fuera de los límites; se usa " + NoTr(FloatToText(kDefaultPageWidth)) + " x " +
+                  NoTr(FloatToText(kDefaultPageHeight)) + " cm.");
+    SetPageSize(width > 0 && !beyond ? width : kDefaultPageWidth,
+                height > 0 && !beyond ? height : kDefaultPageHeight);
     current = ReadLine(s);
   }
 
@@ -519,6 +529,8 @@ void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
 }
 
 void TGPagina::ReadObjects(TStream& s) {
+  DocumentReadLimits limits;
+  limits.StartSheet(SheetCount());
   for (;;) {
     const int64_t before = s.Position();
     std::unique_ptr<TGObjeto> object;
@@ -532,7 +544,13 @@ void TGPagina::ReadObjects(TStream& s) {
     }
     if (!object) break;
     if (dynamic_cast<TGNewPag*>(object.get())) {
+      if (SheetCount() >= kMaxSheets) {
+        ShowMessage("El documento tiene más de " + std::to_string(kMaxSheets) +
+                    " hojas; no se cargan las demás.");
+        break;
+      }
       // A page break starts a sheet with its own record; it does not inherit margins.
+      limits.StartSheet(SheetCount() + 1);
       sheets_.push_back(std::make_unique<TGHoja>(pageWidth_, pageHeight_));
       CurrentSheetNumber = SheetCount();
       sheets_.back()->ReadLayout(s);

@@ -107,6 +107,9 @@ class TGPagina : public ObjectOwner {
   // A4 portrait, in cm.
   static constexpr double kDefaultPageWidth = 21;
   static constexpr double kDefaultPageHeight = 29.7;
+  // Largest page side read from a file, in cm: ten metres of roll paper is beyond any
+  // report, and every device integer made from the page stays far from overflow.
+  static constexpr double kMaxPageSide = 1000;
 
   // A document served by `context` (not owned; it must outlive the document).
   explicit TGPagina(const ProgramContext& context);

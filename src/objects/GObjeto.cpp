@@ -6,6 +6,7 @@
 
 #include "drawing/Glaser.h"
 #include "format/VXStreams.h"
+#include "objects/ReadLimits.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -216,15 +217,25 @@ void TGObjeto::ReadCommon(TStream& s) {
       const int32_t n = ReadInteger(s);
       // A damaged count must neither allocate without bound nor spin past the end of the
       // data: every point takes two lines, so the bytes left bound the real count.
+      const int64_t room = DocumentReadLimits::PointRoom();
       if (n > 0) {
         const int64_t left = s.Size() - s.Position();
-        Points.reserve(static_cast<size_t>(std::min<int64_t>(n, left / 4 + 1)));
+        Points.reserve(static_cast<size_t>(std::min<int64_t>({n, left / 4 + 1, room})));
       }
+      // Points past the document's bounds are read over, not stored.
+      int64_t skipped = 0;
       for (int32_t i = 0; i < n && !AtEndOfStream(s); ++i) {
+        if (static_cast<int64_t>(Points.size()) >= room) {
+          ReadLine(s);
+          ReadLine(s);
+          ++skipped;
+          continue;
+        }
         const double x = ReadInteger(s) / kMicro;
         const double y = ReadInteger(s) / kMicro;
         Points.push_back({x, y});
       }
+      DocumentReadLimits::CountPoints(static_cast<int64_t>(Points.size()), skipped);
     }
   }
   if (NextLineIs(s, "EXPR4")) {

@@ -13,6 +13,7 @@
 #include "objects/GPrimitives.h"
 #include "objects/GTabla.h"
 #include "objects/GTexto.h"
+#include "objects/ReadLimits.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
@@ -90,6 +91,19 @@ class NestingTooDeep : public EVXException {
   NestingTooDeep() : EVXException("Anidamiento de objetos excesivo") {}
 };
 
+// Skips the body of a record whose tag line was just read, up to its own closing line
+// (records of the same tag may nest, groups in groups).
+void SkipRecord(TStream& s, std::string_view name) {
+  int depth = 1;
+  while (depth > 0 && !AtEndOfStream(s)) {
+    const std::string line = ReadLine(s);
+    if (IsTagLine(line, name)) ++depth;
+    else if (line.size() == name.size() + 3 && line.starts_with("[/") && line.back() == ']' &&
+             line.compare(2, name.size(), name) == 0)
+      --depth;
+  }
+}
+
 }  // namespace
 
 std::span<const ObjectTagEntry> ObjectTagTable() { return {kObjectTags, kTagCount}; }
@@ -109,6 +123,10 @@ std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner) {
       }
     }
     const ObjectClasses::Constructor create = entry ? classes.Find(entry->tag) : nullptr;
+    if (create && entry->hasBody && !DocumentReadLimits::TakeObject()) {
+      SkipRecord(s, entry->name);
+      continue;
+    }
     if (create) {
       try {
         std::unique_ptr<TGObjeto> object = create();
