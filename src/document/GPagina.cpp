@@ -439,13 +439,19 @@ void TGPagina::Parse(TStream& s) {
 
   // Header: every line up to the first section tag that does not begin with "[".
   std::vector<std::string> headerLines;
+  bool headerCut = false;
   std::string current;
   while (!AtEndOfStream(s)) {
     current = ReadLine(s);
     if (current == tags::Objects || current == tags::PageSize || current == tags::Replacements ||
         current == tags::Grid)
       break;
-    if (!current.starts_with("[")) headerLines.push_back(current);
+    if (current.starts_with("[")) continue;
+    if (headerLines.size() < kMaxTextLines) headerLines.push_back(current);
+    else if (!headerCut) {
+      headerCut = true;
+      DocumentReadLimits::TextLinesCut();
+    }
   }
   ParseHeader(headerLines);
 

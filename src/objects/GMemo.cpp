@@ -9,6 +9,7 @@
 #include "drawing/Glaser.h"
 #include "objects/Barcodes.h"
 #include "objects/ObjectFactory.h"
+#include "objects/ReadLimits.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Numbers.h"
@@ -588,6 +589,11 @@ void TGMemo::CreateFromStream(TStream& s) {
       std::string line = ReadLine(s);
       // The line that ends the paragraphs is a closing tag, never text.
       if (line.starts_with("[/")) break;
+      if (Paragraphs.size() == kMaxTextLines) {
+        DocumentReadLimits::TextLinesCut();
+        SkipToLine(s, "[/");  // through the line that ends the paragraphs, as above
+        break;
+      }
       Paragraphs.push_back(std::move(line));
     }
   }

@@ -49,6 +49,14 @@ int64_t DocumentReadLimits::PointRoom() {
   return std::min(kMaxSheetPoints - l->sheetPoints_, kMaxDocumentPoints - l->documentPoints_);
 }
 
+void DocumentReadLimits::TextLinesCut() {
+  DocumentReadLimits* l = gCurrent;
+  if (l && l->linesReported_) return;
+  if (l) l->linesReported_ = true;
+  ShowMessage("Un texto tiene más de " + Count(static_cast<int64_t>(kMaxTextLines)) +
+              " líneas; no se cargan las demás.");
+}
+
 void DocumentReadLimits::CountPoints(int64_t stored, int64_t skipped) {
   DocumentReadLimits* l = gCurrent;
   if (!l) return;

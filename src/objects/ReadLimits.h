@@ -7,6 +7,7 @@
 // The document opens a scope while it reads its sheets; the object factory and the point
 // reader ask the scope of their thread before they build or store anything. Outside a scope
 // (clones, templates, records read on their own) nothing is bounded here.
+#include <cstddef>
 #include <cstdint>
 
 namespace pel {
@@ -14,6 +15,8 @@ namespace pel {
 inline constexpr int kMaxSheets = 10'000;
 inline constexpr int64_t kMaxSheetObjects = 100'000;
 inline constexpr int64_t kMaxSheetPoints = 2'000'000;
+// Lines of one text (a memo's paragraphs, the header): some thousand pages of text.
+inline constexpr size_t kMaxTextLines = 100'000;
 // A document of many sheets each near its own bounds would still be too much.
 inline constexpr int64_t kMaxDocumentObjects = 500'000;
 inline constexpr int64_t kMaxDocumentPoints = 10'000'000;
@@ -36,6 +39,9 @@ class DocumentReadLimits {
   static bool TakeObject();
   // How many points the object being read may store; it reads over the rest of its points.
   static int64_t PointRoom();
+  // Called when a text met kMaxTextLines and its further lines are read over; reports once
+  // per load (always outside a scope).
+  static void TextLinesCut();
   // Counts the points an object stored (at most PointRoom) and those it read over.
   static void CountPoints(int64_t stored, int64_t skipped);
 
@@ -44,7 +50,7 @@ class DocumentReadLimits {
   int sheet_ = 1;
   int64_t sheetObjects_ = 0, sheetPoints_ = 0;
   int64_t documentObjects_ = 0, documentPoints_ = 0;
-  bool objectsReported_ = false, pointsReported_ = false;
+  bool objectsReported_ = false, pointsReported_ = false, linesReported_ = false;
 };
 
 }  // namespace pel
