@@ -29,17 +29,22 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The normal suite, then (SANITIZE=1, the default) the same suite under the sanitizers and a
+# short run of every fuzz target. `make test SANITIZE=0` runs the normal suite alone.
+SANITIZE ?= 1
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+ifeq ($(SANITIZE),1)
+	$(MAKE) test-sanitize
+endif
 
-# The same suite under the sanitizers, then a short run of every fuzz target. Not yet part
-# of `make test`: the sanitizer suite has not had its first green run, and a second full
-# build must first be shown to fit the CI time.
 test-sanitize: test-asan fuzz-smoke
 
+# No debug information beyond line tables (-g1 keeps the reports' file:line) and -O1: the
+# sanitizer build is built from scratch in CI, without a compiler cache.
 $(ASAN_DIR)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
 	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF
 
 configure-asan: deps $(ASAN_DIR)/build.ninja
