@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "scripting/Spreadsheet.h"
 
@@ -58,20 +59,34 @@ const char* XmlReader::Attr(const char** attrs, std::string_view name) {
 }
 
 void XmlReader::Parse(std::string_view xml, std::string_view part) {
-  // The stop call needs the parser, the handlers this reader.
+  // The stop call needs the parser, the handlers this reader. A handler's error must not
+  // unwind through expat's C frames (the parser would never be freed): it is kept, the
+  // parser stopped and freed, and the error raised here.
   struct Ctx {
     XmlReader* self;
     XML_Parser parser;
+    std::exception_ptr failure;
+  };
+  static constexpr auto guarded = [](void* c, auto&& handle) {
+    Ctx* ctx = static_cast<Ctx*>(c);
+    if (ctx->failure) return;
+    try {
+      handle(*ctx->self);
+    } catch (...) {
+      ctx->failure = std::current_exception();
+      XML_StopParser(ctx->parser, XML_FALSE);
+    }
   };
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) throw EWorkbookError("Sin memoria para leer el libro.");
-  Ctx ctx{this, parser};
+  Ctx ctx{this, parser, nullptr};
   XML_SetUserData(parser, &ctx);
   XML_SetElementHandler(
-      parser, [](void* c, const char* n, const char** a) { static_cast<Ctx*>(c)->self->Start(LocalName(n), a); },
-      [](void* c, const char* n) { static_cast<Ctx*>(c)->self->End(LocalName(n)); });
+      parser,
+      [](void* c, const char* n, const char** a) { guarded(c, [&](XmlReader& r) { r.Start(LocalName(n), a); }); },
+      [](void* c, const char* n) { guarded(c, [&](XmlReader& r) { r.End(LocalName(n)); }); });
   XML_SetCharacterDataHandler(parser, [](void* c, const char* t, int len) {
-    static_cast<Ctx*>(c)->self->Text(std::string_view(t, static_cast<size_t>(len)));
+    guarded(c, [&](XmlReader& r) { r.Text(std::string_view(t, static_cast<size_t>(len))); });
   });
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   XML_SetStartDoctypeDeclHandler(parser, [](void* c, const char*, const char*, const char*, int) {
@@ -92,6 +107,7 @@ void XmlReader::Parse(std::string_view xml, std::string_view part) {
     off += n;
   } while (off < xml.size());
   XML_ParserFree(parser);
+  if (ctx.failure) std::rethrow_exception(ctx.failure);
   if (!ok)
     throw EWorkbookError("La parte \"" + std::string(part) + "\" del libro no es XML válido (" + error + ").");
 }

@@ -152,6 +152,10 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
 
 TFPelmora::~TFPelmora() {
   qApp->removeEventFilter(this);
+  // The navigator filters the events of the panels, which QWidget's destructor still
+  // sends (hiding, focus) after this window has stopped being a TFPelmora.
+  delete navigator_;
+  navigator_ = nullptr;
   // FormDestroy: the surface goes before the target it draws on, then the document.
   surface_.reset();
   target_.reset();

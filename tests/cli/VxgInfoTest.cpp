@@ -104,7 +104,10 @@ TEST(VxgInfo, TextsAreUtf8) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.json["copyright"].toString(), QString::fromUtf8("Laboratorio de León "));
   EXPECT_EQ(r.json["header_xml"].toString(), QString::fromUtf8("<informe><material>hormigón</material></informe>"));
-  EXPECT_EQ(r.json["replacements"].toArray(), (QJsonArray{QJsonArray{QString::fromUtf8("#AÑO#"), QString::fromUtf8("2026 €")}}));
+  // Built by append: QJsonArray{QJsonArray{...}} is a copy for clang and a nested array for gcc.
+  QJsonArray pairs;
+  pairs.append(QJsonArray{QString::fromUtf8("#AÑO#"), QString::fromUtf8("2026 €")});
+  EXPECT_EQ(r.json["replacements"].toArray(), pairs);
   EXPECT_NE(r.out.find("hormig\xc3\xb3n"), std::string::npos) << r.out;
 
   // A plain text file opens as one memo.

@@ -168,7 +168,7 @@ TEST(Regressions, DecompressionBombStopsAtTheCeiling) {
             "Los datos descomprimidos (32 MB) ocupan más de 1000 veces los 425 bytes comprimidos.");
   ASSERT_GE(doc.SheetCount(), 1);
   ASSERT_FALSE(doc.Sheet(0)->IsEmpty());
-  EXPECT_EQ(doc.Sheet(0)->Object(0)->ClassName(), "TGPolilinea");
+  EXPECT_EQ(std::string(doc.Sheet(0)->Object(0)->ClassName()), "TGPolilinea");
 }
 
 }  // namespace
