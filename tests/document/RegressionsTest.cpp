@@ -145,8 +145,11 @@ TEST(Regressions, CopyrightFarOffThePageIsKept) {
   const std::string file = std::string(PELMORA_REGRESSIONS) + "/header_copyright_offset_overflow.vxg";
   const auto calls = DrawAllSheets(file);
   EXPECT_FALSE(calls.empty());
-  for (const TCanvasCall& c : calls)
-    if (c.Op == "TextOut" && c.Text.find("Laboratorio") != std::string::npos) EXPECT_LT(c.Args[1], 0);
+  for (const TCanvasCall& c : calls) {
+    if (c.Op == "TextOut" && c.Text.find("Laboratorio") != std::string::npos) {
+      EXPECT_LT(c.Args[1], 0);
+    }
+  }
   TGPagina doc;
   ASSERT_TRUE(doc.LoadFromFile(file));
   TStream saved;
