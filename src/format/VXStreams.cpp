@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "format/Bzip2Blocks.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
 #include "support/UserLocale.h"
@@ -360,16 +361,25 @@ Inflated Inflate(std::string_view in, std::string& out, int64_t limit) {
   return result;
 }
 
+// Inflate, on all cores when the body is large enough and the split is sound.
+Inflated InflateBody(std::string_view in, std::string& out, int64_t limit, InflatePath path) {
+  if (path == InflatePath::Automatic &&
+      InflateBzip2Parallel(in, out, limit) == ParallelInflate::Done) {
+    return Inflated{};
+  }
+  return Inflate(in, out, limit);
+}
+
 // One level of unwrapping. Returns true when the content was a compressed body that was
 // decompressed and may hold another one; false when there is nothing more to unwrap.
-bool UnwrapOnce(TStream& s) {
+bool UnwrapOnce(TStream& s, InflatePath path) {
   if (s.Size() == 0) return false;
   s.SetPosition(0);
   const std::string marker = ReadLine(s);
   if (marker == kMarkerZipped || marker == kMarkerVxz) {
     const std::string_view body = std::string_view(s.Bytes()).substr(static_cast<size_t>(s.Position()));
     std::string out;
-    const Inflated r = Inflate(body, out, -1);
+    const Inflated r = InflateBody(body, out, -1, path);
     s.Assign(std::move(out));
     if (!r.ok) ShowMessage(kLegacyFailure);
     else if (s.Size() == 0) ShowMessage(kLegacyEmpty);
@@ -388,7 +398,7 @@ bool UnwrapOnce(TStream& s) {
       r.error = "La longitud declarada de los datos (" + std::to_string(declared) + ") no es válida.";
     } else {
       const std::string_view body = std::string_view(s.Bytes()).substr(static_cast<size_t>(s.Position()));
-      r = Inflate(body, out, declared);
+      r = InflateBody(body, out, declared, path);
     }
     s.Assign(std::move(out));
     if (!r.ok) {
@@ -402,11 +412,11 @@ bool UnwrapOnce(TStream& s) {
 
 }  // namespace
 
-void DecompressStream(TStream& s) {
+void DecompressStream(TStream& s, InflatePath path) {
   if (s.Size() == 0) return;
   BusyCursor busy;
   int level = 0;
-  while (UnwrapOnce(s)) {
+  while (UnwrapOnce(s, path)) {
     if (++level >= kMaxNesting) {
       s.SetPosition(0);
       const std::string marker = PeekLine(s);
