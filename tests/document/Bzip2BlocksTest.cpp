@@ -207,7 +207,10 @@ TEST(Bzip2Blocks, DamagedBodiesGiveTheSerialResult) {
        vxz2Failure + "Los datos comprimidos están incompletos."},
       {"byte flipped in block 2", Vxz2Body(flipped, whole),
        vxz2Failure + "Los datos comprimidos están dañados."},
-      {"combined CRC damaged, whole length", Vxz2Body(badEndCrc, whole), ""},
+      // The last bytes and the end marker come out of one call: the damage is seen.
+      {"combined CRC damaged, whole length", Vxz2Body(badEndCrc, whole),
+       vxz2Failure + "Los datos comprimidos están dañados."},
+      {"combined CRC damaged, shorter length", Vxz2Body(badEndCrc, whole - 300'000), ""},
       {"combined CRC damaged, to the end", "#VXZ#\r\n" + badEndCrc,
        "No se pudo descomprimir el fichero\nPosiblemente no haya memoria suficiente o\n"
        "le falte el fichero LIBBZ2.DLL en su máquina."},
