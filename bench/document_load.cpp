@@ -1,6 +1,8 @@
 // Loading a large document: about 20 MB of object records, plain and as a compressed
 // body. Targets: plain line reading at 200 MB/s or more; loading a compressed document
-// within 1.3 times the time bzip2 alone needs to decompress the same body.
+// within 1.3 times the time bzip2 alone needs to decompress the same body. With
+// PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the `bzip2`
+// program is timed (bench/compressed_load.sh runs it on two cores and on one).
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 
@@ -10,6 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "document/GPagina.h"
 #include "format/VXStreams.h"
@@ -131,9 +139,9 @@ void Bzip2Alone(std::string& out) {
   if (rc != BZ_OK || len != Body().size()) std::fprintf(stderr, "bzip2 failed: %d\n", rc);
 }
 
-void LoadCompressed() {
+void LoadCompressed(InflatePath path = InflatePath::Automatic) {
   TStream s(CompressedFile());
-  DecompressStream(s);
+  DecompressStream(s, path);
   TGPagina doc;
   doc.LoadFromStream(s);
   benchmark::DoNotOptimize(doc.SheetCount());
@@ -245,6 +253,74 @@ PeakGrowth PeakWhileLoading() {
   return g;
 }
 
+double WallSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// `bzip2 -dc path > /dev/null`, wall seconds; negative when it could not run.
+double Bzip2Program(const char* path) {
+  const double t0 = WallSeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, 1);
+    execlp("bzip2", "bzip2", "-dc", path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return WallSeconds() - t0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The whole compressed load (decoding threads and parsing) against the bzip2 program
+// decompressing the same body, in wall time since the decoding threads must count:
+// interleaved runs so that the load of a shared machine falls on both alike, medians.
+void CompressedAgainstBzip2Program() {
+  char path[] = "/tmp/pelmora-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return;
+  const std::string_view part = Bzip2Part();
+  const bool written = write(fd, part.data(), part.size()) == static_cast<ssize_t>(part.size());
+  close(fd);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+  std::vector<double> program, load, serial;
+  for (int i = 0; written && i < 7; ++i) {
+    program.push_back(Bzip2Program(path));
+    double t0 = WallSeconds();
+    LoadCompressed();
+    load.push_back(WallSeconds() - t0);
+    t0 = WallSeconds();
+    LoadCompressed(InflatePath::Serial);
+    serial.push_back(WallSeconds() - t0);
+  }
+  unlink(path);
+  if (!written || *std::min_element(program.begin(), program.end()) < 0) {
+    std::printf("bzip2 program could not be run\n");
+    return;
+  }
+  double avg[3] = {0, 0, 0};
+  getloadavg(avg, 3);
+  const double p = Median(program), l = Median(load), s = Median(serial);
+  std::printf("\ncompressed body %.1f MB -> %.1f MB, %d core(s) allowed, load average %.2f %.2f %.2f\n",
+              static_cast<double>(part.size()) / 1e6, static_cast<double>(Body().size()) / 1e6,
+              cores, avg[0], avg[1], avg[2]);
+  std::printf("bzip2 -dc of the body            %7.3f s wall (median of 7)\n", p);
+  std::printf("compressed load, whole           %7.3f s wall  ratio %.2f (target <= 1.0 on 2 cores, 1.3 on 1)\n",
+              l, l / p);
+  std::printf("compressed load, serial decoding %7.3f s wall  ratio %.2f\n", s, s / p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +329,10 @@ int main(int argc, char** argv) {
   pel::SetMessageService(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (std::getenv("PELMORA_BENCH_COMPRESSED_ONLY")) {
+    CompressedAgainstBzip2Program();
+    return 0;
+  }
   benchmark::RunSpecifiedBenchmarks();
 
   // Side by side in the same run, best of five, for the targets. Decompressing a body means
@@ -269,11 +349,13 @@ int main(int argc, char** argv) {
     TGPagina doc;
     doc.LoadFromStream(s);
   }, 5);
+  // This thread's CPU time, so the serial decoder: the threads of the parallel one are
+  // timed in wall time below.
   const double unwrap = BestSeconds([] {
     TStream s(CompressedFile());
-    DecompressStream(s);
+    DecompressStream(s, InflatePath::Serial);
   }, 5);
-  const double load = BestSeconds(LoadCompressed, 5);
+  const double load = BestSeconds([] { LoadCompressed(InflatePath::Serial); }, 5);
   const double lines = BestSeconds([] {
     TStream s(Body());
     while (!AtEndOfStream(s)) benchmark::DoNotOptimize(ReadLine(s));
@@ -288,8 +370,9 @@ int main(int argc, char** argv) {
               peak.bytes / 1e6, peak.bytes / static_cast<double>(Body().size()));
   std::printf("bzip2 alone, reused out   %7.3f s\n", bzipReused);
   std::printf("bzip2 alone               %7.3f s\n", bzip);
-  std::printf("DecompressStream          %7.3f s  ratio %.2f\n", unwrap, unwrap / bzip);
-  std::printf("compressed load (whole)   %7.3f s  ratio %.2f (target <= 1.3)\n", load, load / bzip);
+  std::printf("DecompressStream, serial  %7.3f s  ratio %.2f\n", unwrap, unwrap / bzip);
+  std::printf("compressed load, serial   %7.3f s  ratio %.2f\n", load, load / bzip);
+  CompressedAgainstBzip2Program();
   benchmark::Shutdown();
   return 0;
 }
