@@ -294,15 +294,22 @@ void CompressedAgainstBzip2Program() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-  std::vector<double> program, load, serial;
+  std::vector<double> program, load, serial, unwrap, unwrapSerial;
   for (int i = 0; written && i < 7; ++i) {
+    for (const InflatePath path : {InflatePath::Automatic, InflatePath::Serial}) {
+      const double t0 = WallSeconds();
+      TStream s(CompressedFile());
+      DecompressStream(s, path);
+      (path == InflatePath::Serial ? unwrapSerial : unwrap).push_back(WallSeconds() - t0);
+    }
     program.push_back(Bzip2Program(path));
-    double t0 = WallSeconds();
-    LoadCompressed();
-    load.push_back(WallSeconds() - t0);
-    t0 = WallSeconds();
-    LoadCompressed(InflatePath::Serial);
-    serial.push_back(WallSeconds() - t0);
+    // Alternating which goes first: the first load after a decode grows the heap again.
+    for (int j = 0; j < 2; ++j) {
+      const bool parallel = (i + j) % 2 == 0;
+      const double t0 = WallSeconds();
+      LoadCompressed(parallel ? InflatePath::Automatic : InflatePath::Serial);
+      (parallel ? load : serial).push_back(WallSeconds() - t0);
+    }
   }
   unlink(path);
   if (!written || *std::min_element(program.begin(), program.end()) < 0) {
@@ -319,6 +326,10 @@ void CompressedAgainstBzip2Program() {
   std::printf("compressed load, whole           %7.3f s wall  ratio %.2f (target <= 1.0 on 2 cores, 1.3 on 1)\n",
               l, l / p);
   std::printf("compressed load, serial decoding %7.3f s wall  ratio %.2f\n", s, s / p);
+  std::printf("decoding alone                   %7.3f s wall  ratio %.2f\n", Median(unwrap),
+              Median(unwrap) / p);
+  std::printf("decoding alone, serial           %7.3f s wall  ratio %.2f\n", Median(unwrapSerial),
+              Median(unwrapSerial) / p);
 }
 
 }  // namespace

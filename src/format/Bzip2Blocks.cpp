@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -83,11 +84,60 @@ bool OverCeiling(uint64_t produced, uint64_t compressedBytes) {
          produced > compressedBytes * static_cast<uint64_t>(kMaxInflateRatio);
 }
 
+// libbz2's working memory, kept by one thread from block to block: each block is a new
+// stream, and allocating its tables afresh (fresh pages, faulted in one by one) cost more
+// than decoding a small block.
+class ReusedMemory {
+ public:
+  ReusedMemory() = default;
+  ReusedMemory(const ReusedMemory&) = delete;
+  ReusedMemory& operator=(const ReusedMemory&) = delete;
+  ~ReusedMemory() {
+    for (const Piece& p : free_) std::free(p.at);
+  }
+  static void* Allocate(void* self, int items, int size) {
+    auto* m = static_cast<ReusedMemory*>(self);
+    const size_t bytes = static_cast<size_t>(items) * static_cast<size_t>(size);
+    for (size_t i = 0; i < m->free_.size(); ++i) {
+      if (m->free_[i].bytes == bytes) {
+        void* at = m->free_[i].at;
+        m->free_.erase(m->free_.begin() + static_cast<std::ptrdiff_t>(i));
+        m->used_.push_back({at, bytes});
+        return at;
+      }
+    }
+    void* at = std::malloc(bytes);
+    if (at) m->used_.push_back({at, bytes});
+    return at;
+  }
+  static void Release(void* self, void* at) {
+    auto* m = static_cast<ReusedMemory*>(self);
+    for (size_t i = 0; i < m->used_.size(); ++i) {
+      if (m->used_[i].at == at) {
+        m->free_.push_back(m->used_[i]);
+        m->used_.erase(m->used_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+    std::free(at);
+  }
+
+ private:
+  struct Piece {
+    void* at;
+    size_t bytes;
+  };
+  std::vector<Piece> used_, free_;
+};
+
 // Decodes one rewrapped block into `out`; false on any failure or once another thread has
 // failed or the ceilings are passed.
 bool DecodeBlock(const std::string& wrapped, std::string& out, SharedDecode& shared,
-                 char* chunk) {
+                 char* chunk, ReusedMemory& memory) {
   bz_stream bz{};
+  bz.bzalloc = &ReusedMemory::Allocate;
+  bz.bzfree = &ReusedMemory::Release;
+  bz.opaque = &memory;
   if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return false;
   bz.next_in = const_cast<char*>(wrapped.data());
   bz.avail_in = static_cast<unsigned>(wrapped.size());
@@ -205,12 +255,13 @@ ParallelInflate InflateBzip2Blocks(std::string_view in, const Bzip2Layout& layou
   std::atomic<size_t> next{0};
   auto work = [&] {
     const std::unique_ptr<char[]> chunk(new char[kDecodeChunk]);
+    ReusedMemory memory;
     while (!shared.failed.load()) {
       const size_t k = next.fetch_add(1);
       if (k >= n) break;
       const std::string wrapped = RewrapBzip2Block(in, layout, k);
       parts[k].reserve(static_cast<size_t>(layout.level) * 100000);
-      if (!DecodeBlock(wrapped, parts[k], shared, chunk.get())) shared.failed = true;
+      if (!DecodeBlock(wrapped, parts[k], shared, chunk.get(), memory)) shared.failed = true;
     }
   };
   std::vector<std::thread> pool;
