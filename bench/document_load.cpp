@@ -3,6 +3,7 @@
 // within 1.3 times the time bzip2 alone needs to decompress the same body.
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <ctime>
@@ -232,6 +233,7 @@ struct PeakGrowth {
 // the file's bytes in memory (read as loading reads them) and everything built from them.
 PeakGrowth PeakWhileLoading() {
   PeakGrowth g;
+  malloc_trim(0);
   const long long before = StatusBytes("VmRSS:");
   // Writing 5 there starts the peak afresh (Linux); without it the figure would be the
   // process's earlier peak.
@@ -271,12 +273,18 @@ int main(int argc, char** argv) {
   // Parsing alone (the bytes are already in memory, as after reading the file), and parsing
   // with freeing the document again.
   double parse = 1e300, parseAndFree = 1e300;
+  size_t objects = 0;
   for (int i = 0; i < 5; ++i) {
     TStream s(Body());
+    // Memory freed by the previous run goes back to the system first: a viewer loads into a
+    // fresh process, and reused pages would hide the cost of touching new ones.
+    malloc_trim(0);
     const double t0 = ThreadSeconds();
     auto doc = std::make_unique<TGPagina>();
     doc->LoadFromStream(s);
     const double t1 = ThreadSeconds();
+    objects = 0;
+    for (int k = 0; k < doc->SheetCount(); ++k) objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
     doc.reset();
     const double t2 = ThreadSeconds();
     parse = std::min(parse, t1 - t0);
@@ -296,6 +304,7 @@ int main(int argc, char** argv) {
   std::printf("\nbody %.1f MB, compressed %.1f MB, messages while loading: %zu\n", mb,
               static_cast<double>(CompressedFile().size()) / 1e6, quiet.entries.size());
   std::printf("plain line reading        %7.1f MB/s (target >= 200)\n", mb / lines);
+  std::printf("plain load: %zu objects\n", objects);
   std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s (target >= 300)\n", parse, mb / parse);
   std::printf("plain load and free       %7.3f s CPU, %.1f MB/s\n", parseAndFree, mb / parseAndFree);
   std::printf("plain load peak memory    %7.1f MB over what was there before, %.2f times the file\n",
