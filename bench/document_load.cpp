@@ -5,12 +5,14 @@
 // program is timed (bench/compressed_load.sh runs it on two cores and on one).
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,7 +166,10 @@ BENCHMARK(BM_ReadLinesPlain)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPlain(benchmark::State& state) {
   for (auto _ : state) {
+    // The copy of the bytes stands for reading the file, which this does not measure.
+    state.PauseTiming();
     TStream s(Body());
+    state.ResumeTiming();
     TGPagina doc;
     doc.LoadFromStream(s);
     benchmark::DoNotOptimize(doc.SheetCount());
@@ -236,6 +241,7 @@ struct PeakGrowth {
 // the file's bytes in memory (read as loading reads them) and everything built from them.
 PeakGrowth PeakWhileLoading() {
   PeakGrowth g;
+  malloc_trim(0);
   const long long before = StatusBytes("VmRSS:");
   // Writing 5 there starts the peak afresh (Linux); without it the figure would be the
   // process's earlier peak.
@@ -355,11 +361,26 @@ int main(int argc, char** argv) {
     std::string fresh(Body().size(), '\0');
     Bzip2Alone(fresh);
   }, 5);
-  const double parse = BestSeconds([] {
+  // Parsing alone (the bytes are already in memory, as after reading the file), and parsing
+  // with freeing the document again.
+  double parse = 1e300, parseAndFree = 1e300;
+  size_t objects = 0;
+  for (int i = 0; i < 5; ++i) {
     TStream s(Body());
-    TGPagina doc;
-    doc.LoadFromStream(s);
-  }, 5);
+    // Memory freed by the previous run goes back to the system first: a viewer loads into a
+    // fresh process, and reused pages would hide the cost of touching new ones.
+    malloc_trim(0);
+    const double t0 = ThreadSeconds();
+    auto doc = std::make_unique<TGPagina>();
+    doc->LoadFromStream(s);
+    const double t1 = ThreadSeconds();
+    objects = 0;
+    for (int k = 0; k < doc->SheetCount(); ++k) objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
+    doc.reset();
+    const double t2 = ThreadSeconds();
+    parse = std::min(parse, t1 - t0);
+    parseAndFree = std::min(parseAndFree, t2 - t0);
+  }
   // This thread's CPU time, so the serial decoder: the threads of the parallel one are
   // timed in wall time below.
   const double unwrap = BestSeconds([] {
@@ -376,7 +397,9 @@ int main(int argc, char** argv) {
   std::printf("\nbody %.1f MB, compressed %.1f MB, messages while loading: %zu\n", mb,
               static_cast<double>(CompressedFile().size()) / 1e6, quiet.entries.size());
   std::printf("plain line reading        %7.1f MB/s (target >= 200)\n", mb / lines);
-  std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s\n", parse, mb / parse);
+  std::printf("plain load: %zu objects\n", objects);
+  std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s (target >= 300)\n", parse, mb / parse);
+  std::printf("plain load and free       %7.3f s CPU, %.1f MB/s\n", parseAndFree, mb / parseAndFree);
   std::printf("plain load peak memory    %7.1f MB over what was there before, %.2f times the file\n",
               peak.bytes / 1e6, peak.bytes / static_cast<double>(Body().size()));
   std::printf("bzip2 alone, reused out   %7.3f s\n", bzipReused);

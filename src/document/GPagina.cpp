@@ -153,6 +153,12 @@ TGObjeto* TGHoja::AddObject(std::unique_ptr<TGObjeto> object) {
   return objects_.back().get();
 }
 
+void TGHoja::AddObjects(std::vector<std::unique_ptr<TGObjeto>>& objects) {
+  objects_.reserve(objects_.size() + objects.size());
+  for (auto& object : objects) objects_.push_back(std::move(object));
+  objects.clear();
+}
+
 double TGHoja::MarginLeft() const { return LeftOf(*margin_); }
 double TGHoja::MarginTop() const { return TopOf(*margin_); }
 double TGHoja::MarginRight() const { return RightOf(*margin_); }
@@ -218,31 +224,62 @@ void TGHoja::WriteLayout(TStream& s) const {
 }
 
 void TGHoja::SortObjects() {
-  if (objects_.size() < 2) return;
-  // Draw order: layer, then bitmaps (larger first), then filled shapes, then outlines.
-  // A stable sort on these keys gives exactly the order of moving each object forward
-  // past every predecessor it goes before, without the quadratic cost on large sheets.
+  const size_t n = objects_.size();
+  if (n < 2) return;
+  // Draw order: layer, then bitmaps (larger first), then filled shapes, then outlines;
+  // equal keys keep their order (exactly a stable sort on these keys). The keys are computed
+  // once. Sheets are mostly in order already (every change of sheet sorts them all), which
+  // one pass over the keys tells; otherwise the objects are dealt into buckets by layer and
+  // rank in their order, and only the bitmaps within a layer are compared.
   struct Key {
     int32_t layer;
     int rank;     // 0 bitmap, 1 filled, 2 outline
     double area;  // bitmaps only
-    size_t index;
   };
-  std::vector<Key> keys;
-  keys.reserve(objects_.size());
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    TGObjeto& o = *objects_[i];
-    const bool bitmap = o.IsBitmap();
-    keys.push_back({o.Layer, bitmap ? 0 : (o.IsFilled() ? 1 : 2), bitmap ? o.Area() : 0.0, i});
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  const auto before = [](const Key& a, const Key& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.rank == 0 && b.area < a.area;
-  });
+  };
+  std::vector<Key> keys(n);
+  std::vector<int32_t> layers;
+  bool inOrder = true;
+  for (size_t i = 0; i < n; ++i) {
+    TGObjeto& o = *objects_[i];
+    const bool bitmap = o.IsBitmap();
+    keys[i] = {o.Layer, bitmap ? 0 : (o.IsFilled() ? 1 : 2), bitmap ? o.Area() : 0.0};
+    if (layers.empty() || layers.back() != keys[i].layer) layers.push_back(keys[i].layer);
+    if (i > 0 && before(keys[i], keys[i - 1])) inOrder = false;
+  }
+  if (inOrder) return;
+  std::sort(layers.begin(), layers.end());
+  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+  const auto bucketOf = [&layers](const Key& k) {
+    const size_t layer = static_cast<size_t>(std::lower_bound(layers.begin(), layers.end(), k.layer) - layers.begin());
+    return layer * 3 + static_cast<size_t>(k.rank);
+  };
+  // starts[b] is where bucket b begins in `order`; the last entry is n.
+  std::vector<size_t> starts(layers.size() * 3 + 1, 0);
+  std::vector<size_t> bucket(n);
+  for (size_t i = 0; i < n; ++i) {
+    bucket[i] = bucketOf(keys[i]);
+    ++starts[bucket[i] + 1];
+  }
+  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<size_t> order(n);
+  {
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < n; ++i) order[next[bucket[i]]++] = i;
+  }
+  for (size_t layer = 0; layer < layers.size(); ++layer) {
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(starts[layer * 3]);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(starts[layer * 3 + 1]);
+    if (last - first > 1)
+      std::stable_sort(first, last, [&keys](size_t a, size_t b) { return keys[b].area < keys[a].area; });
+  }
   std::vector<std::unique_ptr<TGObjeto>> sorted;
-  sorted.reserve(objects_.size());
-  for (const Key& k : keys) sorted.push_back(std::move(objects_[k.index]));
+  sorted.reserve(n);
+  for (size_t i : order) sorted.push_back(std::move(objects_[i]));
   objects_.swap(sorted);
 }
 
@@ -537,6 +574,9 @@ void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
 void TGPagina::ReadObjects(TStream& s) {
   DocumentReadLimits limits;
   limits.StartSheet(SheetCount());
+  // A sheet's objects are gathered in one list reused for every sheet and then handed over
+  // at once, so each sheet's list is allocated once at its size.
+  TGObjectList pending;
   for (;;) {
     const int64_t before = s.Position();
     std::unique_ptr<TGObjeto> object;
@@ -557,14 +597,16 @@ void TGPagina::ReadObjects(TStream& s) {
       }
       // A page break starts a sheet with its own record; it does not inherit margins.
       limits.StartSheet(SheetCount() + 1);
+      sheets_.back()->AddObjects(pending);
       sheets_.push_back(std::make_unique<TGHoja>(pageWidth_, pageHeight_));
       CurrentSheetNumber = SheetCount();
       sheets_.back()->ReadLayout(s);
       continue;
     }
     object->SetOwner(this);
-    sheets_.back()->AddObject(std::move(object));
+    pending.push_back(std::move(object));
   }
+  sheets_.back()->AddObjects(pending);
 }
 
 bool TGPagina::AddFallbackMemo() {

@@ -52,6 +52,9 @@ class TGHoja {
   TGObjeto* Object(int index) const;
   // Appends (takes ownership); returns the object for convenience.
   TGObjeto* AddObject(std::unique_ptr<TGObjeto> object);
+  // Appends every object of `objects` in its order, taking ownership; `objects` is left
+  // empty with its capacity (a reader reuses it for the next sheet).
+  void AddObjects(std::vector<std::unique_ptr<TGObjeto>>& objects);
   bool IsEmpty() const { return objects_.empty(); }
 
   // The printable area. Edges are the min/max of its two corners whatever their order;

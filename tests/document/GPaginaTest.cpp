@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -487,6 +488,116 @@ TEST_F(Document, ObjectsAreSortedIntoDrawOrder) {
   for (int i = 0; i < 5; ++i) order.push_back(lines.AddObject(std::make_unique<TGLinea>(i, 0, i, 1)));
   lines.SortObjects();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(lines.Object(i), order[static_cast<size_t>(i)]);
+}
+
+// The draw order as one stable sort of the whole list on (layer, rank, larger bitmap first):
+// the order the sheet must produce, however it gets there.
+std::vector<const TGObjeto*> ReferenceDrawOrder(const TGHoja& sheet) {
+  struct Entry {
+    const TGObjeto* object;
+    int32_t layer;
+    int rank;
+    double area;
+  };
+  std::vector<Entry> entries;
+  for (const auto& o : sheet.Objects()) {
+    const bool bitmap = o->IsBitmap();
+    entries.push_back({o.get(), o->Layer, bitmap ? 0 : (o->IsFilled() ? 1 : 2), bitmap ? o->Area() : 0.0});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.rank == 0 && b.area < a.area;
+  });
+  std::vector<const TGObjeto*> order;
+  for (const Entry& e : entries) order.push_back(e.object);
+  return order;
+}
+
+std::vector<const TGObjeto*> CurrentOrder(const TGHoja& sheet) {
+  std::vector<const TGObjeto*> order;
+  for (const auto& o : sheet.Objects()) order.push_back(o.get());
+  return order;
+}
+
+TEST_F(Document, SortingMixedLayersAndKindsMatchesOneStableSort) {
+  // Layers out of order (negative, repeated, far apart), every kind of rank, bitmaps with
+  // equal and different areas, and runs that are already in order.
+  const int32_t layerChoices[] = {0, 3, -2, 0, 7, -2, 3, 0};
+  for (int trial = 0; trial < 6; ++trial) {
+    TGHoja sheet(21, 29.7);
+    unsigned seed = 77u + static_cast<unsigned>(trial);
+    auto next = [&seed](unsigned range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % range;
+    };
+    const int count = trial == 0 ? 3 : 40 * trial;
+    for (int i = 0; i < count; ++i) {
+      std::unique_ptr<TGObjeto> o;
+      switch (next(5)) {
+        case 0:
+          o = std::make_unique<TGLinea>(0, 0, 1, 1);
+          break;
+        case 1: {
+          auto r = std::make_unique<TGRectangulo>(0, 0, 2, 1);
+          r->Brush.Style = next(2) ? kFillSolid : kFillNone;
+          o = std::move(r);
+          break;
+        }
+        case 2: {
+          auto p = std::make_unique<TGPoligono>();
+          p->Points = {{0, 0}, {1, 0}, {0, 1}};
+          p->Brush.Style = kFillSolid;
+          o = std::move(p);
+          break;
+        }
+        default:
+          o = std::make_unique<FakeBitmap>(1 + next(3), 2);  // areas 2, 4, 6: many ties
+          break;
+      }
+      // Early trials keep to one layer, later ones mix them.
+      o->Layer = trial < 2 ? 0 : layerChoices[next(trial < 4 ? 3 : 8)];
+      sheet.AddObject(std::move(o));
+    }
+    const std::vector<const TGObjeto*> expected = ReferenceDrawOrder(sheet);
+    sheet.SortObjects();
+    EXPECT_EQ(CurrentOrder(sheet), expected) << "trial " << trial;
+    // Sorting a sorted sheet changes nothing.
+    sheet.SortObjects();
+    EXPECT_EQ(CurrentOrder(sheet), expected) << "trial " << trial;
+    // Moving the back half to the front gives an order that is sorted in parts.
+    auto& objects = sheet.Objects();
+    std::rotate(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(objects.size() / 2), objects.end());
+    const std::vector<const TGObjeto*> again = ReferenceDrawOrder(sheet);
+    sheet.SortObjects();
+    EXPECT_EQ(CurrentOrder(sheet), again) << "trial " << trial;
+  }
+}
+
+TEST_F(Document, LoadedSheetsHoldTheirObjectsInDrawOrder) {
+  // Layers and fills mixed across a page break; each sheet keeps its own objects.
+  std::string text = "[HEADER]\r\n[/HEADER]\r\n[OBJECTS]\r\n";
+  auto line = [&text](int layer, int fill) {
+    text += "[RECTANGULO]\r\nPOINTS\r\n2\r\n0\r\n0\r\n10000\r\n10000\r\nPEN\r\n1\r\n0\r\nBRUSH\r\n0\r\n";
+    text += std::to_string(fill) + "\r\nVER-2\r\nN\r\n" + std::to_string(layer) + "\r\nN\r\n[/RECTANGULO]\r\n";
+  };
+  const int first[][2] = {{2, 1}, {0, 1}, {0, 0}, {-1, 1}, {2, 0}};
+  const int second[][2] = {{5, 0}, {5, 1}, {1, 1}};
+  for (const auto& c : first) line(c[0], c[1]);
+  text += "[NEWPAG]\r\n";
+  for (const auto& c : second) line(c[0], c[1]);
+  text += "[/OBJECTS]\r\n";
+  TGPagina doc;
+  LoadText(doc, text);
+  ASSERT_EQ(doc.SheetCount(), 2);
+  const auto layersAndFills = [](const TGHoja& sheet) {
+    std::vector<std::pair<int, bool>> out;
+    for (const auto& o : sheet.Objects()) out.emplace_back(o->Layer, o->IsFilled());
+    return out;
+  };
+  using V = std::vector<std::pair<int, bool>>;
+  EXPECT_EQ(layersAndFills(*doc.Sheet(0)), (V{{-1, false}, {0, true}, {0, false}, {2, true}, {2, false}}));
+  EXPECT_EQ(layersAndFills(*doc.Sheet(1)), (V{{1, false}, {5, true}, {5, false}}));
 }
 
 TEST(DocumentText, SwapDecimalsExchangesSeparatorsBetweenDigits) {
