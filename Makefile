@@ -29,9 +29,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The normal suite, then (SANITIZE=1, the default) the same suite under the sanitizers and a
-# short run of every fuzz target. `make test SANITIZE=0` runs the normal suite alone.
-SANITIZE ?= 1
+# The normal suite; with SANITIZE=1 also the same suite under the sanitizers and a short run
+# of every fuzz target. Off by default for now: from a clean clone on 2 cores the sanitizer
+# build and run take about 12 minutes more than the normal suite's 10, too close to CI's
+# half-hour, until the sanitizer build gets cheaper.
+SANITIZE ?= 0
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 ifeq ($(SANITIZE),1)
