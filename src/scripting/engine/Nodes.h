@@ -128,8 +128,45 @@ struct FloatVarNode final : Node {
   }
 };
 
+// Reads of one stored slot (an array element, a record field) in every kind, shared by the
+// nodes that find the slot: D provides `Value* Elem(Ctx&, Value& tmp, pin)`.
+template <class D>
+struct SlotNode : Node {
+  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) override {
+    Value tmp;
+    return Self().Elem(c, tmp, pin);
+  }
+  int64_t I(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Self().Elem(c, tmp, nullptr);
+    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
+  }
+  double F(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Self().Elem(c, tmp, nullptr);
+    if (type->kind == TypeKind::Float) return v.f;
+    return VariantToFloat(v, pos);
+  }
+  bool B(Ctx& c) override {
+    Value tmp;
+    return VariantToBool(*Self().Elem(c, tmp, nullptr), pos);
+  }
+  std::string S(Ctx& c) override {
+    Value tmp;
+    const Value& v = *Self().Elem(c, tmp, nullptr);
+    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+  }
+  void V(Ctx& c, Value& out) override {
+    Value tmp;
+    out = *Self().Elem(c, tmp, nullptr);
+  }
+
+ private:
+  D& Self() { return static_cast<D&>(*this); }
+};
+
 // a[i]: an element of an array (static arrays check their bounds, dynamic ones from 0).
-struct IndexNode final : Node {
+struct IndexNode final : SlotNode<IndexNode> {
   NodeP arr;
   NodeP index;
   Value* Elem(Ctx& c, Value& tmp, std::shared_ptr<ArrayData>* pin) {
@@ -155,34 +192,6 @@ struct IndexNode final : Node {
     return &data->items[static_cast<size_t>(i - low)];
   }
   bool IsLValue() const override { return arr->IsLValue(); }
-  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) override {
-    Value tmp;
-    return Elem(c, tmp, pin);
-  }
-  int64_t I(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
-  }
-  double F(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    if (type->kind == TypeKind::Float) return v.f;
-    return VariantToFloat(v, pos);
-  }
-  bool B(Ctx& c) override {
-    Value tmp;
-    return VariantToBool(*Elem(c, tmp, nullptr), pos);
-  }
-  std::string S(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
-  }
-  void V(Ctx& c, Value& out) override {
-    Value tmp;
-    out = *Elem(c, tmp, nullptr);
-  }
 };
 
 // s[i]: the i-th character (from 1) as a one-character string.
@@ -236,7 +245,7 @@ struct OuterVarNode final : Node {
 };
 
 // r.field: a field of a record, by its index.
-struct FieldNode final : Node {
+struct FieldNode final : SlotNode<FieldNode> {
   NodeP rec;
   int index = 0;
   Value* Elem(Ctx& c, Value& tmp, std::shared_ptr<ArrayData>* pin) {
@@ -253,34 +262,6 @@ struct FieldNode final : Node {
     return &holder->a->items[static_cast<size_t>(index)];
   }
   bool IsLValue() const override { return rec->IsLValue(); }
-  Value* Ref(Ctx& c, std::shared_ptr<ArrayData>* pin) override {
-    Value tmp;
-    return Elem(c, tmp, pin);
-  }
-  int64_t I(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    return type->kind == TypeKind::Integer ? v.i : VariantToInt(v, pos);
-  }
-  double F(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    if (type->kind == TypeKind::Float) return v.f;
-    return VariantToFloat(v, pos);
-  }
-  bool B(Ctx& c) override {
-    Value tmp;
-    return VariantToBool(*Elem(c, tmp, nullptr), pos);
-  }
-  std::string S(Ctx& c) override {
-    Value tmp;
-    const Value& v = *Elem(c, tmp, nullptr);
-    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
-  }
-  void V(Ctx& c, Value& out) override {
-    Value tmp;
-    out = *Elem(c, tmp, nullptr);
-  }
 };
 
 // Exception.Create(text): a new exception record.
