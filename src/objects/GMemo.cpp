@@ -98,12 +98,6 @@ std::vector<std::string> SplitAt(const std::string& text, std::string_view marke
 
 bool IsSpaceLike(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string TrimLeft(const std::string& s) {
-  size_t b = 0;
-  while (b < s.size() && IsSpaceLike(s[b])) ++b;
-  return s.substr(b);
-}
-
 std::string TrimRight(const std::string& s) {
   size_t e = s.size();
   while (e > 0 && IsSpaceLike(s[e - 1])) --e;
@@ -129,9 +123,9 @@ constexpr int32_t kRed = 255;
 
 }  // namespace
 
-std::string FirstWord(const std::string& s) {
+std::string_view FirstWord(std::string_view s) {
   const size_t space = s.find(' ');
-  if (space == std::string::npos) return s;
+  if (space == std::string_view::npos) return s;
   if (space > 0) return s.substr(0, space);
   size_t run = 0;
   while (run < s.size() && s[run] == ' ') ++run;
@@ -273,27 +267,33 @@ bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont
     return false;
   }
   bool tooWide = false;
-  std::string p = paragraph;
+  // What is left of the paragraph is a view that moves on word by word: cutting words off
+  // the front of a copy made a long paragraph cost the square of its length.
+  std::string_view p = paragraph;
   while (!IsBlank(p)) {
+    // The line grows in place; a word that does not fit is cut off it again.
     std::string line;
-    std::string word = FirstWord(p);
+    std::string_view word = FirstWord(p);
     // Indentation at the start of a paragraph is not kept: the run of spaces counts as
     // nothing.
-    std::string candidate = IsBlank(word) ? std::string() : word;
-    for (;;) {
-      if (p.empty()) break;
-      if (!line.empty() && WidthOf(surface, font, candidate) >= BoxWidth) break;
-      line = candidate;
-      p.erase(0, word.size());
+    if (!IsBlank(word)) line.assign(word);
+    p.remove_prefix(word.size());
+    while (!p.empty()) {
       word = FirstWord(p);
-      candidate = line + word;
+      const size_t fitting = line.size();
+      line.append(word);
+      if (fitting > 0 && WidthOf(surface, font, line) >= BoxWidth) {
+        line.resize(fitting);
+        break;
+      }
+      p.remove_prefix(word.size());
     }
     if (AutoSize == kAutoSizeShrink && WidthOf(surface, font, line) > BoxWidth) tooWide = true;
-    p = TrimLeft(p);
+    while (!p.empty() && IsSpaceLike(p.front())) p.remove_prefix(1);
     line = TrimRight(line);
     if (line.empty()) {
-      line = p;
-      p.clear();
+      line.assign(p);
+      p = {};
     }
     if (!p.empty() && Alignment == 3) line = JustifyLine(surface, font, line);
     if (line != " ") Lines.push_back(line);

@@ -109,7 +109,7 @@ class TGMemo : public TGTextoObj {
 };
 
 // The first word of a text for wrapping: the characters before its first space, or the
-// run of spaces it begins with; the whole text when it has no space.
-std::string FirstWord(const std::string& s);
+// run of spaces it begins with; the whole text when it has no space. The answer views `s`.
+std::string_view FirstWord(std::string_view s);
 
 }  // namespace pel
