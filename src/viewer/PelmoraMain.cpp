@@ -292,6 +292,16 @@ void TFPelmora::PlaceOverlayControls() {
   }
 }
 
+int TFPelmora::SignatureButtonsTop() const {
+  const QRect area = panelImagen_->contentsRect();
+  int top = area.bottom() + 1;
+  // Computed as the buttons are placed, not read off them: a resize may reach the caller
+  // before the buttons have moved.
+  for (const QToolButton* b : signatureButtons_)
+    top = std::min(top, area.bottom() + 1 - 27 * (certificateCount_ - b->property("tag").toInt() + 1));
+  return top;
+}
+
 // ---- activation, resize, view ------------------------------------------------------
 
 void TFPelmora::showEvent(QShowEvent* event) {

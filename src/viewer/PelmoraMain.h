@@ -131,6 +131,10 @@ class TFPelmora : public QWidget {
   // The signature buttons of the current document, in certificate order; each one's
   // "tag" property is its certificate's 1-based place in the document's store.
   const std::vector<QToolButton*>& SignatureButtons() const { return signatureButtons_; }
+  // Top edge, in the page area's coordinates, of the stack of signature buttons at its
+  // bottom left; the area's bottom + 1 when the document shows none. Panels laid over the
+  // left of the page stop above it so the buttons stay reachable.
+  int SignatureButtonsTop() const;
   QMenu* PopupFirma() const { return popupFirma_; }
   QAction* AcExpFirma() const { return acExpFirma_; }
   QAction* FirmaCheck() const { return firmaCheck_; }

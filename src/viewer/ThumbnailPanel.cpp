@@ -87,10 +87,14 @@ TThumbnailPanel::TThumbnailPanel(TFPelmora& window) : QWidget(window.Imagen()->p
 
 void TThumbnailPanel::Place() {
   const QRect area = parentWidget()->contentsRect();
-  // Below the "- Pág." button and down to the page's bottom edge.
+  // Below the "- Pág." button.
   const int top = area.top() + 3 + window_.BtnPagMenos()->height() + 2;
   const int w = kThumbWidth + 2 * 4 + 2 + list_->verticalScrollBar()->sizeHint().width() + 6;
-  setGeometry(area.left() + 2, top, w, std::max(0, area.bottom() - top - 1));
+  // Down to the page's bottom edge, or to just above the signature buttons of a signed
+  // document, which would otherwise be hidden under the panel.
+  int bottom = area.bottom() - 1;
+  if (!window_.SignatureButtons().empty()) bottom = std::min(bottom, window_.SignatureButtonsTop() - 3);
+  setGeometry(area.left() + 2, top, w, std::max(0, bottom - top));
   raise();
 }
 
@@ -126,6 +130,8 @@ void TThumbnailPanel::Rebuild() {
     item->setTextAlignment(Qt::AlignHCenter);
     item->setSizeHint(QSize(size.width() + 8, size.height() + list_->fontMetrics().height() + 8));
   }
+  // Another document may bring signature buttons the panel must now stop above.
+  if (isVisible()) Place();
   FollowSheet();
   if (isVisible() && count > 0) timer_->start();
 }

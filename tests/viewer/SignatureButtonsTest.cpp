@@ -14,6 +14,7 @@
 #include "signing/VXFirmas.h"
 #include "viewer/PelmoraMain.h"
 #include "viewer/SignatureButtons.h"
+#include "viewer/ThumbnailPanel.h"
 #include "viewer/ViewerTestSupport.h"
 
 namespace pel {
@@ -122,6 +123,30 @@ TEST_F(SignatureButtonsTest, OneButtonPerSignerStackedUpwardsInCertificateOrder)
   EXPECT_TRUE(window_->SignatureButtons().empty());
   EXPECT_TRUE(window_->findChildren<QToolButton*>().size() > 0);
   for (QToolButton* b : window_->findChildren<QToolButton*>()) EXPECT_FALSE(b->property("tag").isValid());
+}
+
+// The thumbnails are laid over the left of the page, where the buttons are stacked: they
+// stop above the buttons, which stay visible and take clicks, and reach down to the bottom
+// again for a document with no signature.
+TEST_F(SignatureButtonsTest, TheThumbnailPanelStopsAboveTheButtons) {
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  QTest::keyClick(window_.get(), Qt::Key_F9);
+  const TThumbnailPanel& thumbnails = window_->Thumbnails();
+  ASSERT_TRUE(thumbnails.isVisible());
+  const auto& buttons = window_->SignatureButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  for (QToolButton* b : buttons) {
+    EXPECT_FALSE(thumbnails.geometry().intersects(b->geometry())) << b->text().toStdString();
+    const QWidget* page = b->parentWidget();
+    const QWidget* hit = page->childAt(b->geometry().center());
+    EXPECT_TRUE(hit == b || b->isAncestorOf(hit)) << b->text().toStdString();
+  }
+  EXPECT_LT(thumbnails.geometry().bottom(), buttons[0]->y());
+  EXPECT_GT(thumbnails.height(), 100);
+
+  ASSERT_TRUE(window_->OpenDocument(Write("plano.vxg", test::SignatureFieldsDocument())));
+  const QWidget* page = thumbnails.parentWidget();
+  EXPECT_EQ(thumbnails.geometry().bottom(), page->contentsRect().bottom() - 2);
 }
 
 TEST_F(SignatureButtonsTest, ATamperedFileOpensWithoutButtons) {
