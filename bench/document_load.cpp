@@ -259,6 +259,13 @@ PeakGrowth PeakWhileLoading() {
   return g;
 }
 
+// CPU time of the whole process (all threads).
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double WallSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -346,6 +353,27 @@ int main(int argc, char** argv) {
   pel::SetMessageService(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // For profiles (perf): only whole compressed loads, one way, repeated.
+  if (const char* way = std::getenv("PELMORA_BENCH_LOAD_LOOP")) {
+    const bool serial = std::strcmp(way, "serial") == 0;
+    for (int i = 0; i < 10; ++i) {
+      const double w0 = WallSeconds(), c0 = ProcessSeconds();
+      TStream s(CompressedFile());
+      DecompressStream(s, serial ? InflatePath::Serial : InflatePath::Automatic);
+      const double w1 = WallSeconds(), c1 = ProcessSeconds();
+      auto doc = std::make_unique<TGPagina>();
+      doc->LoadFromStream(s);
+      const double w2 = WallSeconds(), c2 = ProcessSeconds();
+      size_t objects = 0;
+      for (int k = 0; k < doc->SheetCount(); ++k) objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
+      doc.reset();
+      s.Clear();
+      const double w3 = WallSeconds(), c3 = ProcessSeconds();
+      std::printf("%s decode %.3f wall %.3f cpu, parse %.3f wall %.3f cpu, free %.3f wall %.3f cpu, %zu objects\n",
+                  way, w1 - w0, c1 - c0, w2 - w1, c2 - c1, w3 - w2, c3 - c2, objects);
+    }
+    return 0;
+  }
   if (std::getenv("PELMORA_BENCH_COMPRESSED_ONLY")) {
     CompressedAgainstBzip2Program();
     return 0;
