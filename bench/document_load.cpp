@@ -1,8 +1,10 @@
 // Loading a large document: about 20 MB of object records, plain and as a compressed
-// body. Targets: plain line reading at 200 MB/s or more; loading a compressed document
-// within 1.3 times the time bzip2 alone needs to decompress the same body. With
-// PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the `bzip2`
-// program is timed (bench/compressed_load.sh runs it on two cores and on one).
+// body. Targets: plain line reading at 200 MB/s or more; the whole load of the compressed
+// document within 1.0 times `bzip2 -dc` of the same body on two cores and 1.3 times on one.
+// With PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the
+// `bzip2` program is timed (bench/compressed_load.sh runs it on two cores and on one); with
+// PELMORA_BENCH_LOAD_LOOP=auto or =serial, ten compressed loads one way print the wall and
+// CPU time of decoding, parsing and freeing (for profiles).
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 #include <malloc.h>
@@ -18,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,8 +275,14 @@ double WallSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// `bzip2 -dc path > /dev/null`, wall seconds; negative when it could not run.
-double Bzip2Program(const char* path) {
+struct Timing {
+  double wall = -1;
+  double cpu = -1;  // user + system, every thread
+};
+
+// `bzip2 -dc path > /dev/null`; negative figures when it could not run.
+Timing Bzip2Program(const char* path) {
+  Timing t;
   const double t0 = WallSeconds();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -283,10 +292,21 @@ double Bzip2Program(const char* path) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return t;
   }
-  return WallSeconds() - t0;
+  t.wall = WallSeconds() - t0;
+  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return t;
+}
+
+template <typename F>
+Timing Time(F&& f) {
+  const double w0 = WallSeconds(), c0 = ProcessSeconds();
+  f();
+  return {WallSeconds() - w0, ProcessSeconds() - c0};
 }
 
 double Median(std::vector<double> v) {
@@ -294,9 +314,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The whole compressed load (decoding threads and parsing) against the bzip2 program
-// decompressing the same body, in wall time since the decoding threads must count:
-// interleaved runs so that the load of a shared machine falls on both alike, medians.
+struct Series {
+  std::vector<double> wall, cpu;
+  void Add(const Timing& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+};
+
+// The whole compressed load (decoding threads, parsing and freeing the document) against
+// the bzip2 program decompressing the same body: wall time, since the decoding threads
+// must count, in interleaved runs so that the load of a shared machine falls on all alike,
+// medians; and CPU time of all threads, which a busy machine disturbs less.
 void CompressedAgainstBzip2Program() {
   char path[] = "/tmp/pelmora-bench-XXXXXX";
   const int fd = mkstemp(path);
@@ -307,42 +336,50 @@ void CompressedAgainstBzip2Program() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-  std::vector<double> program, load, serial, unwrap, unwrapSerial;
-  for (int i = 0; written && i < 7; ++i) {
+  double before[3] = {0, 0, 0};
+  getloadavg(before, 3);
+  Series program, load, serial, unwrap, unwrapSerial;
+  bool ran = written;
+  for (int i = 0; ran && i < 7; ++i) {
     for (const InflatePath path : {InflatePath::Automatic, InflatePath::Serial}) {
-      const double t0 = WallSeconds();
-      TStream s(CompressedFile());
-      DecompressStream(s, path);
-      (path == InflatePath::Serial ? unwrapSerial : unwrap).push_back(WallSeconds() - t0);
+      const Timing t = Time([path] {
+        TStream s(CompressedFile());
+        DecompressStream(s, path);
+      });
+      (path == InflatePath::Serial ? unwrapSerial : unwrap).Add(t);
     }
-    program.push_back(Bzip2Program(path));
+    const Timing p = Bzip2Program(path);
+    ran = p.wall >= 0;
+    program.Add(p);
     // Alternating which goes first: the first load after a decode grows the heap again.
     for (int j = 0; j < 2; ++j) {
       const bool parallel = (i + j) % 2 == 0;
-      const double t0 = WallSeconds();
-      LoadCompressed(parallel ? InflatePath::Automatic : InflatePath::Serial);
-      (parallel ? load : serial).push_back(WallSeconds() - t0);
+      const Timing t = Time([parallel] { LoadCompressed(parallel ? InflatePath::Automatic : InflatePath::Serial); });
+      (parallel ? load : serial).Add(t);
     }
   }
   unlink(path);
-  if (!written || *std::min_element(program.begin(), program.end()) < 0) {
+  if (!ran) {
     std::printf("bzip2 program could not be run\n");
     return;
   }
   double avg[3] = {0, 0, 0};
   getloadavg(avg, 3);
-  const double p = Median(program), l = Median(load), s = Median(serial);
-  std::printf("\ncompressed body %.1f MB -> %.1f MB, %d core(s) allowed, load average %.2f %.2f %.2f\n",
-              static_cast<double>(part.size()) / 1e6, static_cast<double>(Body().size()) / 1e6,
-              cores, avg[0], avg[1], avg[2]);
-  std::printf("bzip2 -dc of the body            %7.3f s wall (median of 7)\n", p);
-  std::printf("compressed load, whole           %7.3f s wall  ratio %.2f (target <= 1.0 on 2 cores, 1.3 on 1)\n",
-              l, l / p);
-  std::printf("compressed load, serial decoding %7.3f s wall  ratio %.2f\n", s, s / p);
-  std::printf("decoding alone                   %7.3f s wall  ratio %.2f\n", Median(unwrap),
-              Median(unwrap) / p);
-  std::printf("decoding alone, serial           %7.3f s wall  ratio %.2f\n", Median(unwrapSerial),
-              Median(unwrapSerial) / p);
+  const double pw = Median(program.wall), pc = Median(program.cpu);
+  std::printf("\ncompressed body %.1f MB -> %.1f MB, %d core(s) allowed, load average %.2f before, %.2f %.2f %.2f after\n",
+              static_cast<double>(part.size()) / 1e6, static_cast<double>(Body().size()) / 1e6, cores, before[0],
+              avg[0], avg[1], avg[2]);
+  std::printf("medians of 7, interleaved        wall     ratio    CPU      ratio\n");
+  const auto row = [&](const char* name, const Series& s) {
+    const double w = Median(s.wall), c = Median(s.cpu);
+    std::printf("%-32s %6.3f s  %5.2f  %6.3f s  %5.2f\n", name, w, w / pw, c, c / pc);
+  };
+  row("bzip2 -dc of the body", program);
+  row("compressed load, whole", load);
+  row("compressed load, serial decoding", serial);
+  row("decoding alone", unwrap);
+  row("decoding alone, serial", unwrapSerial);
+  std::printf("target for the whole load: wall ratio <= 1.0 on 2 cores, <= 1.3 on 1\n");
 }
 
 }  // namespace
