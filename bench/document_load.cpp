@@ -302,11 +302,31 @@ Timing Bzip2Program(const char* path) {
   return t;
 }
 
+// `f` in a child process, as a viewer loads a document in a process of its own: the heap
+// the child starts from is given back to the system first, so no run finds pages an
+// earlier run has already touched (in-process runs did: whichever load came first after a
+// decode paid for faulting the heap in again, some 0.3 s of CPU here, and alternating the
+// order then decided which figure took the cost). Wall time from fork to exit; CPU time of
+// every thread of the child.
 template <typename F>
-Timing Time(F&& f) {
-  const double w0 = WallSeconds(), c0 = ProcessSeconds();
-  f();
-  return {WallSeconds() - w0, ProcessSeconds() - c0};
+Timing InChild(F&& f) {
+  Timing t;
+  malloc_trim(0);
+  const double t0 = WallSeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    f();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return t;
+  }
+  t.wall = WallSeconds() - t0;
+  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return t;
 }
 
 double Median(std::vector<double> v) {
@@ -322,10 +342,11 @@ struct Series {
   }
 };
 
-// The whole compressed load (decoding threads, parsing and freeing the document) against
-// the bzip2 program decompressing the same body: wall time, since the decoding threads
-// must count, in interleaved runs so that the load of a shared machine falls on all alike,
-// medians; and CPU time of all threads, which a busy machine disturbs less.
+// The whole compressed load (decoding threads and parsing; the document is not freed, as
+// `vxg` keeps it until exit) against the bzip2 program decompressing the same body, each
+// in a process of its own: wall time, since the decoding threads must count, in
+// interleaved runs so that the load of a shared machine falls on all alike, medians; and
+// CPU time of all threads, which a busy machine disturbs less.
 void CompressedAgainstBzip2Program() {
   char path[] = "/tmp/pelmora-bench-XXXXXX";
   const int fd = mkstemp(path);
@@ -342,21 +363,27 @@ void CompressedAgainstBzip2Program() {
   bool ran = written;
   for (int i = 0; ran && i < 7; ++i) {
     for (const InflatePath path : {InflatePath::Automatic, InflatePath::Serial}) {
-      const Timing t = Time([path] {
+      const Timing t = InChild([path] {
         TStream s(CompressedFile());
         DecompressStream(s, path);
       });
       (path == InflatePath::Serial ? unwrapSerial : unwrap).Add(t);
     }
     const Timing p = Bzip2Program(path);
-    ran = p.wall >= 0;
     program.Add(p);
-    // Alternating which goes first: the first load after a decode grows the heap again.
     for (int j = 0; j < 2; ++j) {
       const bool parallel = (i + j) % 2 == 0;
-      const Timing t = Time([parallel] { LoadCompressed(parallel ? InflatePath::Automatic : InflatePath::Serial); });
+      const Timing t = InChild([parallel] {
+        TStream s(CompressedFile());
+        DecompressStream(s, parallel ? InflatePath::Automatic : InflatePath::Serial);
+        auto* doc = new TGPagina;  // kept, as `vxg` keeps it
+        doc->LoadFromStream(s);
+        benchmark::DoNotOptimize(doc->SheetCount());
+      });
       (parallel ? load : serial).Add(t);
     }
+    ran = p.wall >= 0 && *std::min_element(load.wall.begin(), load.wall.end()) >= 0 &&
+          *std::min_element(serial.wall.begin(), serial.wall.end()) >= 0;
   }
   unlink(path);
   if (!ran) {

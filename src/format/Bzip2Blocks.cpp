@@ -250,8 +250,10 @@ class OrderedBlocks {
       std::string buffer;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [&] { return Stopped() || next_ >= slots_.size() || next_ < committed_ + window_; });
-        if (Stopped() || next_ >= slots_.size()) return;
+        // Past a failed block nothing counts; so a thread stops there too.
+        const auto nothingLeft = [&] { return Stopped() || next_ >= slots_.size() || next_ > failedAt_; };
+        room_.wait(lock, [&] { return nothingLeft() || next_ < committed_ + window_; });
+        if (nothingLeft()) return;
         k = next_++;
         if (!spare_.empty()) {
           buffer = std::move(spare_.back());
@@ -262,18 +264,21 @@ class OrderedBlocks {
       const bool ok = DecodeBlock(wrapped, buffer, shared_, chunk.get(), memory);
       std::lock_guard<std::mutex> lock(mutex_);
       if (!ok) {
-        Fail();
+        // Counted only once every block before it is in: the serial decoder would have
+        // stopped earlier if the declared length ends before it.
+        failedAt_ = std::min(failedAt_, k);
       } else {
         slots_[k].bytes = std::move(buffer);
         slots_[k].done = true;
-        CommitInOrder();
       }
+      CommitInOrder();
       room_.notify_all();
     }
   }
 
   // Appends the blocks that are now in order; called with the lock held.
   void CommitInOrder() {
+    if (committed_ == failedAt_) Fail();
     while (!Stopped() && committed_ < slots_.size() && slots_[committed_].done) {
       Slot& slot = slots_[committed_];
       sum_ += slot.bytes.size();
@@ -299,6 +304,7 @@ class OrderedBlocks {
         finished_ = true;
         shared_.failed = true;
       }
+      if (committed_ == failedAt_) Fail();
     }
   }
 
@@ -314,6 +320,7 @@ class OrderedBlocks {
   std::vector<std::string> spare_;
   size_t next_ = 0;       // the next block to hand to a thread
   size_t committed_ = 0;  // blocks appended to the output
+  size_t failedAt_ = SIZE_MAX;  // the first block known not to decode
   uint64_t sum_ = 0;      // decoded bytes of the committed blocks
   uint64_t limit_ = 0;    // the declared length (UINT64_MAX: to the end of the stream)
   uint64_t wanted_ = 0;   // bytes still to append (UINT64_MAX: to the end)
