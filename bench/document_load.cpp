@@ -1,8 +1,10 @@
 // Loading a large document: about 20 MB of object records, plain and as a compressed
-// body. Targets: plain line reading at 200 MB/s or more; loading a compressed document
-// within 1.3 times the time bzip2 alone needs to decompress the same body. With
-// PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the `bzip2`
-// program is timed (bench/compressed_load.sh runs it on two cores and on one).
+// body. Targets: plain line reading at 200 MB/s or more; the whole load of the compressed
+// document within 1.0 times `bzip2 -dc` of the same body on two cores and 1.3 times on one.
+// With PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the
+// `bzip2` program is timed (bench/compressed_load.sh runs it on two cores and on one); with
+// PELMORA_BENCH_LOAD_LOOP=auto or =serial, ten compressed loads one way print the wall and
+// CPU time of decoding, parsing and freeing (for profiles).
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 #include <malloc.h>
@@ -18,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,14 +262,27 @@ PeakGrowth PeakWhileLoading() {
   return g;
 }
 
+// CPU time of the whole process (all threads).
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double WallSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// `bzip2 -dc path > /dev/null`, wall seconds; negative when it could not run.
-double Bzip2Program(const char* path) {
+struct Timing {
+  double wall = -1;
+  double cpu = -1;  // user + system, every thread
+};
+
+// `bzip2 -dc path > /dev/null`; negative figures when it could not run.
+Timing Bzip2Program(const char* path) {
+  Timing t;
   const double t0 = WallSeconds();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -276,10 +292,41 @@ double Bzip2Program(const char* path) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return t;
   }
-  return WallSeconds() - t0;
+  t.wall = WallSeconds() - t0;
+  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return t;
+}
+
+// `f` in a child process, as a viewer loads a document in a process of its own: the heap
+// the child starts from is given back to the system first, so no run finds pages an
+// earlier run has already touched (in-process runs did: whichever load came first after a
+// decode paid for faulting the heap in again, some 0.3 s of CPU here, and alternating the
+// order then decided which figure took the cost). Wall time from fork to exit; CPU time of
+// every thread of the child.
+template <typename F>
+Timing InChild(F&& f) {
+  Timing t;
+  malloc_trim(0);
+  const double t0 = WallSeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    f();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return t;
+  }
+  t.wall = WallSeconds() - t0;
+  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return t;
 }
 
 double Median(std::vector<double> v) {
@@ -287,9 +334,19 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The whole compressed load (decoding threads and parsing) against the bzip2 program
-// decompressing the same body, in wall time since the decoding threads must count:
-// interleaved runs so that the load of a shared machine falls on both alike, medians.
+struct Series {
+  std::vector<double> wall, cpu;
+  void Add(const Timing& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+  }
+};
+
+// The whole compressed load (decoding threads and parsing; the document is not freed, as
+// `vxg` keeps it until exit) against the bzip2 program decompressing the same body, each
+// in a process of its own: wall time, since the decoding threads must count, in
+// interleaved runs so that the load of a shared machine falls on all alike, medians; and
+// CPU time of all threads, which a busy machine disturbs less.
 void CompressedAgainstBzip2Program() {
   char path[] = "/tmp/pelmora-bench-XXXXXX";
   const int fd = mkstemp(path);
@@ -300,42 +357,56 @@ void CompressedAgainstBzip2Program() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-  std::vector<double> program, load, serial, unwrap, unwrapSerial;
-  for (int i = 0; written && i < 7; ++i) {
+  double before[3] = {0, 0, 0};
+  getloadavg(before, 3);
+  Series program, load, serial, unwrap, unwrapSerial;
+  bool ran = written;
+  for (int i = 0; ran && i < 7; ++i) {
     for (const InflatePath path : {InflatePath::Automatic, InflatePath::Serial}) {
-      const double t0 = WallSeconds();
-      TStream s(CompressedFile());
-      DecompressStream(s, path);
-      (path == InflatePath::Serial ? unwrapSerial : unwrap).push_back(WallSeconds() - t0);
+      const Timing t = InChild([path] {
+        TStream s(CompressedFile());
+        DecompressStream(s, path);
+      });
+      (path == InflatePath::Serial ? unwrapSerial : unwrap).Add(t);
     }
-    program.push_back(Bzip2Program(path));
-    // Alternating which goes first: the first load after a decode grows the heap again.
+    const Timing p = Bzip2Program(path);
+    program.Add(p);
     for (int j = 0; j < 2; ++j) {
       const bool parallel = (i + j) % 2 == 0;
-      const double t0 = WallSeconds();
-      LoadCompressed(parallel ? InflatePath::Automatic : InflatePath::Serial);
-      (parallel ? load : serial).push_back(WallSeconds() - t0);
+      const Timing t = InChild([parallel] {
+        TStream s(CompressedFile());
+        DecompressStream(s, parallel ? InflatePath::Automatic : InflatePath::Serial);
+        auto* doc = new TGPagina;  // kept, as `vxg` keeps it
+        doc->LoadFromStream(s);
+        benchmark::DoNotOptimize(doc->SheetCount());
+      });
+      (parallel ? load : serial).Add(t);
     }
+    ran = p.wall >= 0 && *std::min_element(load.wall.begin(), load.wall.end()) >= 0 &&
+          *std::min_element(serial.wall.begin(), serial.wall.end()) >= 0;
   }
   unlink(path);
-  if (!written || *std::min_element(program.begin(), program.end()) < 0) {
+  if (!ran) {
     std::printf("bzip2 program could not be run\n");
     return;
   }
   double avg[3] = {0, 0, 0};
   getloadavg(avg, 3);
-  const double p = Median(program), l = Median(load), s = Median(serial);
-  std::printf("\ncompressed body %.1f MB -> %.1f MB, %d core(s) allowed, load average %.2f %.2f %.2f\n",
-              static_cast<double>(part.size()) / 1e6, static_cast<double>(Body().size()) / 1e6,
-              cores, avg[0], avg[1], avg[2]);
-  std::printf("bzip2 -dc of the body            %7.3f s wall (median of 7)\n", p);
-  std::printf("compressed load, whole           %7.3f s wall  ratio %.2f (target <= 1.0 on 2 cores, 1.3 on 1)\n",
-              l, l / p);
-  std::printf("compressed load, serial decoding %7.3f s wall  ratio %.2f\n", s, s / p);
-  std::printf("decoding alone                   %7.3f s wall  ratio %.2f\n", Median(unwrap),
-              Median(unwrap) / p);
-  std::printf("decoding alone, serial           %7.3f s wall  ratio %.2f\n", Median(unwrapSerial),
-              Median(unwrapSerial) / p);
+  const double pw = Median(program.wall), pc = Median(program.cpu);
+  std::printf("\ncompressed body %.1f MB -> %.1f MB, %d core(s) allowed, load average %.2f before, %.2f %.2f %.2f after\n",
+              static_cast<double>(part.size()) / 1e6, static_cast<double>(Body().size()) / 1e6, cores, before[0],
+              avg[0], avg[1], avg[2]);
+  std::printf("medians of 7, interleaved        wall     ratio    CPU      ratio\n");
+  const auto row = [&](const char* name, const Series& s) {
+    const double w = Median(s.wall), c = Median(s.cpu);
+    std::printf("%-32s %6.3f s  %5.2f  %6.3f s  %5.2f\n", name, w, w / pw, c, c / pc);
+  };
+  row("bzip2 -dc of the body", program);
+  row("compressed load, whole", load);
+  row("compressed load, serial decoding", serial);
+  row("decoding alone", unwrap);
+  row("decoding alone, serial", unwrapSerial);
+  std::printf("target for the whole load: wall ratio <= 1.0 on 2 cores, <= 1.3 on 1\n");
 }
 
 }  // namespace
@@ -346,6 +417,27 @@ int main(int argc, char** argv) {
   pel::SetMessageService(&quiet);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // For profiles (perf): only whole compressed loads, one way, repeated.
+  if (const char* way = std::getenv("PELMORA_BENCH_LOAD_LOOP")) {
+    const bool serial = std::strcmp(way, "serial") == 0;
+    for (int i = 0; i < 10; ++i) {
+      const double w0 = WallSeconds(), c0 = ProcessSeconds();
+      TStream s(CompressedFile());
+      DecompressStream(s, serial ? InflatePath::Serial : InflatePath::Automatic);
+      const double w1 = WallSeconds(), c1 = ProcessSeconds();
+      auto doc = std::make_unique<TGPagina>();
+      doc->LoadFromStream(s);
+      const double w2 = WallSeconds(), c2 = ProcessSeconds();
+      size_t objects = 0;
+      for (int k = 0; k < doc->SheetCount(); ++k) objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
+      doc.reset();
+      s.Clear();
+      const double w3 = WallSeconds(), c3 = ProcessSeconds();
+      std::printf("%s decode %.3f wall %.3f cpu, parse %.3f wall %.3f cpu, free %.3f wall %.3f cpu, %zu objects\n",
+                  way, w1 - w0, c1 - c0, w2 - w1, c2 - c1, w3 - w2, c3 - c2, objects);
+    }
+    return 0;
+  }
   if (std::getenv("PELMORA_BENCH_COMPRESSED_ONLY")) {
     CompressedAgainstBzip2Program();
     return 0;

@@ -1,7 +1,9 @@
-// The bzip2 block splitter: whatever it accepts must decode, block by block on threads, to
-// exactly what libbz2 makes of the whole stream in one pass.
+// The bzip2 block splitter: whatever it accepts must decode, block by block on threads and
+// committed in order into one buffer, to exactly what libbz2 makes of the whole stream in
+// one pass; with a declared length, to its first bytes (or not at all when it is longer).
 #include <bzlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -39,9 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < layout->blocks.size(); ++k) {
     (void)pel::RewrapBzip2Block(in, *layout, k);
   }
-  std::string parallel;
-  if (pel::InflateBzip2Blocks(in, *layout, parallel, -1, 2) != pel::ParallelInflate::Done) return 0;
+  // Thread counts and declared lengths from the input itself, so the fuzzer varies them.
+  const unsigned threads = 1 + static_cast<unsigned>(size % 4);
+  std::string parallel = "kept";
+  const pel::ParallelInflate whole = pel::InflateBzip2Blocks(in, *layout, parallel, -1, threads);
+  if (whole != pel::ParallelInflate::Done) {
+    if (parallel != "kept") std::abort();  // a doubt leaves the output as it was
+    return 0;
+  }
   std::string serial;
-  if (!Serial(in, serial) || serial != parallel) std::abort();
+  if (!Serial(in, serial) || "kept" + serial != parallel) std::abort();
+  for (const int64_t limit : {int64_t{0}, static_cast<int64_t>(serial.size() / 2),
+                              static_cast<int64_t>(serial.size()), static_cast<int64_t>(serial.size()) + 1}) {
+    std::string cut;
+    const pel::ParallelInflate r = pel::InflateBzip2Blocks(in, *layout, cut, limit, threads);
+    const bool longer = limit > static_cast<int64_t>(serial.size());
+    if (longer ? (r != pel::ParallelInflate::Doubt || !cut.empty())
+               : (r != pel::ParallelInflate::Done || cut != serial.substr(0, static_cast<size_t>(limit)))) {
+      std::abort();
+    }
+  }
   return 0;
 }

@@ -44,19 +44,24 @@ uint32_t CombineBzip2Crcs(const std::vector<uint32_t>& crcs);
 
 // Block `index` of `layout` (found in `stream`) as a complete single-block bzip2 stream.
 std::string RewrapBzip2Block(std::string_view stream, const Bzip2Layout& layout, size_t index);
+// The same into `out` (replaced; its memory reused from block to block).
+void RewrapBzip2Block(std::string_view stream, const Bzip2Layout& layout, size_t index, std::string& out);
 
 enum class ParallelInflate {
   Done,      // `out` holds exactly what the serial decoder would have appended
-  TooSmall,  // below kParallelInflateFloor or a single block: `out` untouched
+  TooSmall,  // below kParallelInflateFloor, a single block or a single core: `out` untouched
   Doubt,     // not provably identical (damage, a false boundary, a ceiling): `out` untouched
 };
 
-// Decodes the bzip2 stream `in` on `threads` threads (0: one per core) and appends the
-// result to `out`. `limit` as the serial decoder takes it: >= 0 the exact number of bytes
-// wanted (surplus dropped, a shortfall is a Doubt), < 0 the whole stream. The inflate
-// ceilings are checked while decoding; whatever would make the serial decoder report a
-// failure or stop early gives Doubt, so the caller can run the serial decoder and report
-// exactly what it reports.
+// Decodes the bzip2 stream `in` on `threads` threads (0: one per core the process may run
+// on, TooSmall when that is one; an explicit 1 decodes block by block on this thread) and
+// appends the result to `out`, each block copied once into it, in order, with no allocation
+// per block. All threads have ended when this returns. `limit` as the serial decoder takes
+// it: >= 0 the exact number of bytes wanted (surplus dropped, a shortfall is a Doubt;
+// decoding stops once it is reached, and damage past it does not count), < 0 the whole
+// stream. The inflate ceilings are checked while decoding; whatever would make the serial
+// decoder report a failure or stop early gives Doubt, so the caller can run the serial
+// decoder and report exactly what it reports.
 ParallelInflate InflateBzip2Parallel(std::string_view in, std::string& out, int64_t limit,
                                      unsigned threads = 0);
 

@@ -76,18 +76,15 @@ inline constexpr int64_t kInflateRatioFloor = 32LL * 1024 * 1024;
 inline constexpr int64_t kMaxInflateRatio = 1000;
 
 // How a compressed body is decoded. Automatic splits large bodies at their bzip2 block
-// boundaries and decodes the blocks on all cores, falling back to one serial pass whenever
-// that could differ; Serial is always the single pass (for comparisons). Both give the same
-// bytes and the same messages. Loading uses Serial for now: measured as whole loads, the
-// pages the decoding threads leave behind cost the parse that follows more than the threads
-// save (0.55 s against 0.43 s for a 21 MB body on two cores), until the blocks are decoded
-// straight into the final buffer.
+// boundaries and decodes the blocks on all the cores the process may use, falling back to
+// one serial pass whenever that could differ (and on a single core); Serial is always the
+// single pass (for comparisons). Both give the same bytes and the same messages.
 enum class InflatePath { Automatic, Serial };
 
 // Unwraps "ZIPPED", "#VXZ#" and "#VXZ2#" bodies in place, repeatedly; position left at 0.
 // Failures (damaged data, a body over the ceilings above) are reported through the message
 // service, never raised; the bytes inflated before the failure are kept.
-void DecompressStream(TStream& s, InflatePath path = InflatePath::Serial);
+void DecompressStream(TStream& s, InflatePath path = InflatePath::Automatic);
 // Replaces the content by a single-level "#VXZ2#" body; position left at 0.
 void CompressStream(TStream& s);
 

@@ -2,6 +2,7 @@
 
 #include <bzlib.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <set>
@@ -231,6 +232,54 @@ TEST(Bzip2Blocks, DamagedBodiesGiveTheSerialResult) {
     EXPECT_GE(automatic.bytes.size(), 90'000u) << c.name;
     EXPECT_TRUE(automatic.bytes.compare(0, 90'000, data, 0, 90'000) == 0) << c.name;
   }
+}
+
+// Damage in blocks past the declared length is never read by the serial decoder, which
+// stops once it has the length; the blocks are committed in order and stop there too, so
+// damage found first by another thread does not send the body the serial way.
+TEST(Bzip2Blocks, DamagePastTheDeclaredLengthDoesNotCount) {
+  const std::string& data = BigRecords();
+  const std::string packed = Bzip2(data, 1);
+  const std::optional<Bzip2Layout> layout = FindBzip2Blocks(packed);
+  ASSERT_TRUE(layout);
+  ASSERT_GE(layout->blocks.size(), 10u);
+  std::string damaged = packed;
+  for (size_t k = 1; k < layout->blocks.size(); ++k)
+    damaged[(layout->blocks[k].startBit + layout->blocks[k].endBit) / 16] ^= 0x10;
+  const int64_t declared = 1000;  // inside block 0
+  for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+    std::string out;
+    EXPECT_EQ(InflateBzip2Blocks(damaged, *layout, out, declared, threads), ParallelInflate::Done) << threads;
+    EXPECT_TRUE(out == data.substr(0, static_cast<size_t>(declared))) << threads;
+    // Without a length the damage counts.
+    out = "kept";
+    EXPECT_EQ(InflateBzip2Blocks(damaged, *layout, out, -1, threads), ParallelInflate::Doubt) << threads;
+    EXPECT_EQ(out, "kept") << threads;
+  }
+}
+
+// A process allowed on one core decodes serially by default: a second thread would only
+// take turns with the first. An explicit thread count is obeyed.
+TEST(Bzip2Blocks, OneAllowedCoreDecodesSerially) {
+  const std::string packed = Bzip2(BigRecords(), 1);
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  std::string out;
+  const ParallelInflate byDefault = InflateBzip2Parallel(packed, out, -1);
+  const bool emptyAfterDefault = out.empty();
+  const ParallelInflate twoThreads = InflateBzip2Parallel(packed, out, -1, 2);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(byDefault, ParallelInflate::TooSmall);
+  EXPECT_TRUE(emptyAfterDefault);
+  EXPECT_EQ(twoThreads, ParallelInflate::Done);
+  EXPECT_TRUE(out == BigRecords());
 }
 
 // Blank data that inflates past the ratio ceiling: the threads stop and leave the decision
