@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/ObjectMemory.h"
 #include "objects/ObjectOwner.h"
 #include "objects/ObjectTags.h"
 
@@ -53,8 +54,8 @@ struct TGBrush {
 class TGObjeto;
 // A list of owned objects in draw order (a sheet's content, a group's children).
 using TGObjectList = std::vector<std::unique_ptr<TGObjeto>>;
-// The points of an object, owned by it.
-using TGPointList = std::vector<TGPoint>;
+// The points of an object, owned by it. Short lists live in the object pool.
+using TGPointList = std::vector<TGPoint, PoolAllocator<TGPoint>>;
 
 // newExpr value of SetPointsFromText that keeps the points expression as it is.
 inline constexpr std::string_view kKeepExpression = "vacio";
@@ -66,6 +67,12 @@ class TGObjeto {
   virtual ~TGObjeto();
   TGObjeto(const TGObjeto&) = delete;
   TGObjeto& operator=(const TGObjeto&) = delete;
+
+  // Every object of every class lives in the object pool (see ObjectMemory.h); ownership
+  // is plain std::unique_ptr with the default deleter, wherever the object goes. The size
+  // given to delete is the object's own class size (the destructor is virtual).
+  static void* operator new(size_t bytes) { return PoolAllocate(bytes); }
+  static void operator delete(void* block, size_t bytes) noexcept { PoolFree(block, bytes); }
 
   // ---- Fields, in declaration order (public: the document, composites and scripts use
   // them directly, and values read from records are set here without the setters).
