@@ -66,8 +66,8 @@ std::string ReportBytes() {
     doc.Sheet(0)->AddObject(std::move(calc));
     auto line = std::make_unique<pel::TGLinea>(1, 1, 2, 2);
     const std::string c = "[CALC" + std::to_string(n + 1);
-    line->PointsExpr = "(1," + c + ".ALTO]) (" + c + ".ANCHO],5)";
-    line->WidthExpr = c + ".ALTO]+1";
+    line->SetPointsExpr("(1," + c + ".ALTO]) (" + c + ".ANCHO],5)");
+    line->SetWidthExpr(c + ".ALTO]+1");
     doc.Sheet(0)->AddObject(std::move(line));
   }
   pel::TStream s;

@@ -1,13 +1,14 @@
 // Loading a large document: about 20 MB of object records, plain and as a compressed
-// body. Targets: plain line reading at 200 MB/s or more; the whole load of the compressed
+// body. Targets: plain loading at 300 MB/s or more with peak memory within 3 times the
+// file size; plain line reading at 200 MB/s or more; the whole load of the compressed
 // document within 1.0 times `bzip2 -dc` of the same body on two cores and 1.3 times on one.
 // With PELMORA_BENCH_COMPRESSED_ONLY set, only the whole compressed load against the
 // `bzip2` program is timed (bench/compressed_load.sh runs it on two cores and on one); with
 // PELMORA_BENCH_LOAD_LOOP=auto or =serial, ten compressed loads one way print the wall and
-// CPU time of decoding, parsing and freeing (for profiles).
+// CPU time of decoding, parsing and freeing (for profiles); with PELMORA_BENCH_PLAIN_ONLY
+// set, only the plain load's figures are printed.
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <ctime>
@@ -236,15 +237,45 @@ long long StatusBytes(const char* field) {
   return kb * 1024;
 }
 
-struct PeakGrowth {
-  double bytes = -1;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Figures of plain loads, each taken in its own fresh process.
+struct PlainFigures {
+  std::vector<double> parse;
+  std::vector<double> parseAndFree;
+  size_t objects = 0;
+  double peakBytes = -1;
+  // Messages shown while loading (none are expected).
+  size_t messages = 0;
 };
+
+// The message service of the run.
+RecordingMessages* gMessages = nullptr;
+
+// One plain load timed in this thread's CPU time: parsing, then parsing and freeing.
+PlainFigures PlainLoadOnce() {
+  PlainFigures f;
+  TStream s(Body());
+  const double t0 = ThreadSeconds();
+  auto doc = std::make_unique<TGPagina>();
+  doc->LoadFromStream(s);
+  const double t1 = ThreadSeconds();
+  for (int k = 0; k < doc->SheetCount(); ++k) f.objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
+  doc.reset();
+  const double t2 = ThreadSeconds();
+  f.parse.push_back(t1 - t0);
+  f.parseAndFree.push_back(t2 - t0);
+  f.messages = gMessages ? gMessages->entries.size() : 0;
+  return f;
+}
 
 // What loading the plain document takes at its peak beyond what the process held before:
 // the file's bytes in memory (read as loading reads them) and everything built from them.
-PeakGrowth PeakWhileLoading() {
-  PeakGrowth g;
-  malloc_trim(0);
+PlainFigures PeakWhileLoading() {
+  PlainFigures g;
   const long long before = StatusBytes("VmRSS:");
   // Writing 5 there starts the peak afresh (Linux); without it the figure would be the
   // process's earlier peak.
@@ -257,7 +288,7 @@ PeakGrowth PeakWhileLoading() {
     TGPagina doc;
     doc.LoadFromStream(s);
     const long long peak = StatusBytes("VmHWM:");
-    if (before >= 0 && peak >= 0) g.bytes = static_cast<double>(peak - before);
+    if (before >= 0 && peak >= 0) g.peakBytes = static_cast<double>(peak - before);
   }
   return g;
 }
@@ -267,6 +298,38 @@ double ProcessSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Runs `measure` in a child process forked now and returns its figures (all -1 / empty
+// when the child fails). The child starts with this process's memory as it is, so this is
+// called before this process loads any document.
+PlainFigures InFreshProcess(PlainFigures (*measure)()) {
+  int fds[2];
+  PlainFigures out;
+  out.parse = {-1};
+  out.parseAndFree = {-1};
+  if (pipe(fds) != 0) return out;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const PlainFigures f = measure();
+    const double values[5] = {f.parse.empty() ? -1 : f.parse[0], f.parseAndFree.empty() ? -1 : f.parseAndFree[0],
+                              static_cast<double>(f.objects), f.peakBytes, static_cast<double>(f.messages)};
+    const bool ok = write(fds[1], values, sizeof values) == static_cast<ssize_t>(sizeof values);
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  double values[5] = {-1, -1, 0, -1, 0};
+  const bool got = pid > 0 && read(fds[0], values, sizeof values) == static_cast<ssize_t>(sizeof values);
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  if (!got) return out;
+  out.parse = {values[0]};
+  out.parseAndFree = {values[1]};
+  out.objects = static_cast<size_t>(values[2]);
+  out.peakBytes = values[3];
+  out.messages = static_cast<size_t>(values[4]);
+  return out;
 }
 
 double WallSeconds() {
@@ -329,10 +392,6 @@ Timing InChild(F&& f) {
   return t;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Series {
   std::vector<double> wall, cpu;
@@ -442,7 +501,33 @@ int main(int argc, char** argv) {
     CompressedAgainstBzip2Program();
     return 0;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  const bool plainOnly = std::getenv("PELMORA_BENCH_PLAIN_ONLY") != nullptr;
+
+  // Parsing alone (the bytes are already in memory, as after reading the file), and parsing
+  // with freeing the document again, each time in a process that has loaded nothing yet
+  // (a child forked before any load): memory that an earlier load freed and the allocator
+  // kept would hide the cost of touching new pages.
+  const double mb = static_cast<double>(Body().size()) / 1e6;
+  gMessages = &quiet;
+  PlainFigures plain;
+  for (int i = 0; i < 7; ++i) {
+    const PlainFigures run = InFreshProcess(&PlainLoadOnce);
+    plain.parse.push_back(run.parse.at(0));
+    plain.parseAndFree.push_back(run.parseAndFree.at(0));
+    plain.objects = run.objects;
+    plain.messages += run.messages;
+  }
+  const PlainFigures peak = InFreshProcess(&PeakWhileLoading);
+  std::printf("\nbody %.1f MB, plain load: %zu objects, messages while loading: %zu\n", mb, plain.objects,
+              plain.messages);
+  std::printf("plain load (parse only)   %7.3f s CPU median of 7 (best %.3f), %.1f MB/s (target >= 300)\n",
+              Median(plain.parse), *std::min_element(plain.parse.begin(), plain.parse.end()),
+              mb / Median(plain.parse));
+  std::printf("plain load and free       %7.3f s CPU median of 7, %.1f MB/s\n", Median(plain.parseAndFree),
+              mb / Median(plain.parseAndFree));
+  std::printf("plain load peak memory    %7.1f MB over what was there before, %.2f times the file (target <= 3)\n",
+              peak.peakBytes / 1e6, peak.peakBytes / static_cast<double>(Body().size()));
+  if (plainOnly) return 0;
 
   // Side by side in the same run, best of five, for the targets. Decompressing a body means
   // producing it in memory that did not hold it before, as loading does; the figure with a
@@ -453,26 +538,6 @@ int main(int argc, char** argv) {
     std::string fresh(Body().size(), '\0');
     Bzip2Alone(fresh);
   }, 5);
-  // Parsing alone (the bytes are already in memory, as after reading the file), and parsing
-  // with freeing the document again.
-  double parse = 1e300, parseAndFree = 1e300;
-  size_t objects = 0;
-  for (int i = 0; i < 5; ++i) {
-    TStream s(Body());
-    // Memory freed by the previous run goes back to the system first: a viewer loads into a
-    // fresh process, and reused pages would hide the cost of touching new ones.
-    malloc_trim(0);
-    const double t0 = ThreadSeconds();
-    auto doc = std::make_unique<TGPagina>();
-    doc->LoadFromStream(s);
-    const double t1 = ThreadSeconds();
-    objects = 0;
-    for (int k = 0; k < doc->SheetCount(); ++k) objects += static_cast<size_t>(doc->Sheet(k)->ObjectCount());
-    doc.reset();
-    const double t2 = ThreadSeconds();
-    parse = std::min(parse, t1 - t0);
-    parseAndFree = std::min(parseAndFree, t2 - t0);
-  }
   // This thread's CPU time, so the serial decoder: the threads of the parallel one are
   // timed in wall time below.
   const double unwrap = BestSeconds([] {
@@ -484,21 +549,15 @@ int main(int argc, char** argv) {
     TStream s(Body());
     while (!AtEndOfStream(s)) benchmark::DoNotOptimize(ReadLine(s));
   }, 5);
-  const double mb = static_cast<double>(Body().size()) / 1e6;
-  const PeakGrowth peak = PeakWhileLoading();
-  std::printf("\nbody %.1f MB, compressed %.1f MB, messages while loading: %zu\n", mb,
-              static_cast<double>(CompressedFile().size()) / 1e6, quiet.entries.size());
+  std::printf("\ncompressed %.1f MB\n", static_cast<double>(CompressedFile().size()) / 1e6);
   std::printf("plain line reading        %7.1f MB/s (target >= 200)\n", mb / lines);
-  std::printf("plain load: %zu objects\n", objects);
-  std::printf("plain load (parse only)   %7.3f s CPU, %.1f MB/s (target >= 300)\n", parse, mb / parse);
-  std::printf("plain load and free       %7.3f s CPU, %.1f MB/s\n", parseAndFree, mb / parseAndFree);
-  std::printf("plain load peak memory    %7.1f MB over what was there before, %.2f times the file\n",
-              peak.bytes / 1e6, peak.bytes / static_cast<double>(Body().size()));
   std::printf("bzip2 alone, reused out   %7.3f s\n", bzipReused);
   std::printf("bzip2 alone               %7.3f s\n", bzip);
   std::printf("DecompressStream, serial  %7.3f s  ratio %.2f\n", unwrap, unwrap / bzip);
   std::printf("compressed load, serial   %7.3f s  ratio %.2f\n", load, load / bzip);
   CompressedAgainstBzip2Program();
+  // Last: these loads leave freed memory in the process.
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -284,7 +284,7 @@ void ObjectFields(TGObjeto& object, Out& o) {
   if (object.HasExpressions()) {
     o.w.Key("expressions");
     o.w.BeginArray();
-    for (const std::string* e : {&object.PointsExpr, &object.WidthExpr, &object.ColorExpr, &object.FillExpr})
+    for (const std::string* e : {&object.PointsExpr(), &object.WidthExpr(), &object.ColorExpr(), &object.FillExpr()})
       o.Put(*e);
     o.w.EndArray();
   }

@@ -58,20 +58,20 @@ void ResolveObject(TGObjeto& object, const TemplateLists& calculatorVariables,
   ObjectVariables(object, names, values);
   const TemplateLists own = TemplateLists::Build(names, values);
 
-  if (const auto text = ResolveExpression(object.PointsExpr, calculatorVariables, own, settings);
+  if (const auto text = ResolveExpression(object.PointsExpr(), calculatorVariables, own, settings);
       text && !text->empty()) {
     object.SetPointsFromText(*text, kKeepExpression);
     object.SetDirty(true);
   }
-  if (const auto width = ResolvedNumber(ResolveExpression(object.WidthExpr, calculatorVariables, own, settings))) {
+  if (const auto width = ResolvedNumber(ResolveExpression(object.WidthExpr(), calculatorVariables, own, settings))) {
     object.SetPenWidth(*width);
     object.SetDirty(true);
   }
-  if (const auto color = ResolvedNumber(ResolveExpression(object.ColorExpr, calculatorVariables, own, settings))) {
+  if (const auto color = ResolvedNumber(ResolveExpression(object.ColorExpr(), calculatorVariables, own, settings))) {
     object.SetColor(*color);
     object.SetDirty(true);
   }
-  if (const auto fill = ResolvedNumber(ResolveExpression(object.FillExpr, calculatorVariables, own, settings))) {
+  if (const auto fill = ResolvedNumber(ResolveExpression(object.FillExpr(), calculatorVariables, own, settings))) {
     object.SetFilled(true);
     object.SetFillColor(*fill);
     object.SetDirty(true);

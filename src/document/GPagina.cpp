@@ -183,10 +183,10 @@ void TGHoja::SetSignatureTop(int number, double v) { SignatureArea(number).Point
 void TGHoja::SetSignatureRight(int number, double v) { SignatureArea(number).Points[1].X = v; SignatureArea(number).SetDirty(true); }
 void TGHoja::SetSignatureBottom(int number, double v) { SignatureArea(number).Points[1].Y = v; SignatureArea(number).SetDirty(true); }
 
-const std::string& TGHoja::MarginExpr() const { return margin_->PointsExpr; }
-void TGHoja::SetMarginExpr(const std::string& expr) { margin_->PointsExpr = expr; }
-const std::string& TGHoja::SignatureExpr(int number) const { return SignatureArea(number).PointsExpr; }
-void TGHoja::SetSignatureExpr(int number, const std::string& expr) { SignatureArea(number).PointsExpr = expr; }
+const std::string& TGHoja::MarginExpr() const { return margin_->PointsExpr(); }
+void TGHoja::SetMarginExpr(const std::string& expr) { margin_->SetPointsExpr(expr); }
+const std::string& TGHoja::SignatureExpr(int number) const { return SignatureArea(number).PointsExpr(); }
+void TGHoja::SetSignatureExpr(int number, const std::string& expr) { SignatureArea(number).SetPointsExpr(expr); }
 
 void TGHoja::ReadLayout(TStream& s) {
   if (PeekLine(s) == tags::Margins) {
@@ -204,8 +204,8 @@ void TGHoja::ReadLayout(TStream& s) {
   }
   if (PeekLine(s) == tags::Expressions) {
     ReadLine(s);
-    margin_->PointsExpr = ReadLine(s);
-    for (auto& area : signatures_) area->PointsExpr = ReadLine(s);
+    margin_->SetPointsExpr(ReadLine(s));
+    for (auto& area : signatures_) area->SetPointsExpr(ReadLine(s));
   }
 }
 
@@ -218,8 +218,8 @@ void TGHoja::WriteLayout(TStream& s) const {
   WriteLine(s, tags::Signature3);
   WriteBox(s, *signatures_[2]);
   WriteLine(s, tags::Expressions);
-  WriteLine(s, margin_->PointsExpr);
-  for (const auto& area : signatures_) WriteLine(s, area->PointsExpr);
+  WriteLine(s, margin_->PointsExpr());
+  for (const auto& area : signatures_) WriteLine(s, area->PointsExpr());
   for (const auto& object : objects_) object->SaveToStream(s);
 }
 

@@ -198,6 +198,26 @@ bool ReadPlainInteger(std::string_view text, int32_t& out) {
 }  // namespace
 
 int32_t ReadInteger(TStream& s) {
+  // Nearly every integer line is written by WriteInteger: an optional "-", digits, CR LF.
+  // That shape is read in one pass; any other (blanks, decimals, other line ends, the end
+  // of the data) goes the general way below.
+  {
+    const std::string& data = s.Bytes();
+    const char* p = data.data() + s.Position();
+    const char* end = data.data() + data.size();
+    const bool negative = p < end && *p == '-';
+    const char* digits = p + (negative ? 1 : 0);
+    const char* q = digits;
+    uint32_t v = 0;
+    while (q < end && q - digits < 9 && static_cast<unsigned char>(*q - '0') <= 9) {
+      v = v * 10 + static_cast<uint32_t>(*q - '0');
+      ++q;
+    }
+    if (q > digits && end - q >= 2 && q[0] == '\r' && q[1] == '\n') {
+      s.SetPosition(static_cast<int64_t>(q + 2 - data.data()));
+      return negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    }
+  }
   const RawLine raw = ScanLine(s);
   int32_t plain = 0;
   if (!raw.mayHoldEscape && ReadPlainInteger(raw.text, plain)) {

@@ -286,8 +286,8 @@ bool TGFuncion::ApplyVariables(const std::vector<std::string>& names,
                                const std::vector<std::string>& values, bool useTemplate,
                                bool ignoreCase) {
   bool changed = TGSuper::ApplyVariables(names, values, useTemplate, ignoreCase);
-  if (useTemplate && !PointsExpr.empty()) {
-    std::string text = UpperAscii(PointsExpr);
+  if (useTemplate && !PointsExpr().empty()) {
+    std::string text = UpperAscii(PointsExpr());
     Services().EvaluateTemplate(text, names, values, true, BlockNumbers::Point);
     if (!text.empty()) {
       ParsePoints(text, Data);

@@ -140,9 +140,9 @@ void TGGrupo::Draw(TGLaser& surface) {
 void TGGrupo::SaveToStream(TStream& s) {
   WriteLine(s, ObjectTagLine(Tag()));
   WriteLine(s, Name);
-  if (!PointsExpr.empty()) {
+  if (!PointsExpr().empty()) {
     WriteLine(s, kExprLine);
-    WriteLine(s, PointsExpr);
+    WriteLine(s, PointsExpr());
   }
   for (auto& child : Children)
     if (child) child->SaveToStream(s);
@@ -155,7 +155,7 @@ void TGGrupo::CreateFromStream(TStream& s) {
   Name = ReadLine(s);
   if (PeekLine(s) == kExprLine) {
     ReadLine(s);
-    PointsExpr = ReadLine(s);
+    SetPointsExpr(ReadLine(s));
   }
   // Leaves the stream on the line that ended the run, so that our own trailer and closing
   // line are read below and not taken for the end of an enclosing group.

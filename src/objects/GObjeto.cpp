@@ -34,6 +34,19 @@ bool HoldsUnresolved(std::string_view s) {
 TGObjeto::TGObjeto() = default;
 TGObjeto::~TGObjeto() = default;
 
+const std::string& TGObjeto::EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+void TGObjeto::SetExpr(std::string Expressions::*field, std::string value) {
+  if (!exprs_) {
+    if (value.empty()) return;
+    exprs_ = std::make_unique<Expressions>();
+  }
+  (*exprs_).*field = std::move(value);
+}
+
 // ---------------------------------------------------------------------------------------
 // Bounding box
 
@@ -190,12 +203,12 @@ void TGObjeto::WriteCommon(TStream& s) {
   WriteInteger(s, Brush.Style);
   // The block stands or falls with the points expression: the others are never written
   // on their own.
-  if (!PointsExpr.empty()) {
+  if (!PointsExpr().empty()) {
     WriteLine(s, "EXPR4");
-    WriteLine(s, PointsExpr);
-    WriteLine(s, WidthExpr);
-    WriteLine(s, ColorExpr);
-    WriteLine(s, FillExpr);
+    WriteLine(s, PointsExpr());
+    WriteLine(s, WidthExpr());
+    WriteLine(s, ColorExpr());
+    WriteLine(s, FillExpr());
   }
 }
 
@@ -240,10 +253,10 @@ void TGObjeto::ReadCommon(TStream& s) {
   }
   if (NextLineIs(s, "EXPR4")) {
     SkipLine(s);
-    PointsExpr = ReadLine(s);
-    WidthExpr = ReadLine(s);
-    ColorExpr = ReadLine(s);
-    FillExpr = ReadLine(s);
+    SetPointsExpr(ReadLine(s));
+    SetWidthExpr(ReadLine(s));
+    SetColorExpr(ReadLine(s));
+    SetFillExpr(ReadLine(s));
   }
 }
 
@@ -318,8 +331,8 @@ void TGObjeto::EditProperties() {}
 
 bool TGObjeto::ApplyVariables(const std::vector<std::string>& names,
                               const std::vector<std::string>& values, bool useTemplate, bool) {
-  if (!useTemplate || PointsExpr.empty()) return false;
-  std::string text = UpperAscii(PointsExpr);
+  if (!useTemplate || PointsExpr().empty()) return false;
+  std::string text = UpperAscii(PointsExpr());
   // Coordinates are looked up whatever the case of the names, whatever the caller asked.
   Services().EvaluateTemplate(text, names, values, true, BlockNumbers::Point);
   if (HoldsUnresolved(text) || text.empty()) return false;
@@ -382,7 +395,7 @@ double TGObjeto::Area() {
 }
 
 bool TGObjeto::HasExpressions() const {
-  return !PointsExpr.empty() || !WidthExpr.empty() || !ColorExpr.empty() || !FillExpr.empty();
+  return !PointsExpr().empty() || !WidthExpr().empty() || !ColorExpr().empty() || !FillExpr().empty();
 }
 
 void TGObjeto::SetPointsFromText(const std::string& text, std::string_view newExpr) {
@@ -429,8 +442,8 @@ void TGObjeto::SetPointsFromText(const std::string& text, std::string_view newEx
     if (RepeatFirstPoint && !Points.empty()) Points.push_back(Points.front());
   }
   if (newExpr != kKeepExpression) {
-    if (!(PointsExpr.empty() && newExpr.empty())) MarkOwnerForRecalc();
-    PointsExpr = std::string(newExpr);
+    if (!(PointsExpr().empty() && newExpr.empty())) MarkOwnerForRecalc();
+    SetPointsExpr(std::string(newExpr));
   }
   SetDirty(true);
 }

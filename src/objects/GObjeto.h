@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/ObjectMemory.h"
 #include "objects/ObjectOwner.h"
 #include "objects/ObjectTags.h"
 
@@ -53,8 +54,8 @@ struct TGBrush {
 class TGObjeto;
 // A list of owned objects in draw order (a sheet's content, a group's children).
 using TGObjectList = std::vector<std::unique_ptr<TGObjeto>>;
-// The points of an object, owned by it.
-using TGPointList = std::vector<TGPoint>;
+// The points of an object, owned by it. Short lists live in the object pool.
+using TGPointList = std::vector<TGPoint, PoolAllocator<TGPoint>>;
 
 // newExpr value of SetPointsFromText that keeps the points expression as it is.
 inline constexpr std::string_view kKeepExpression = "vacio";
@@ -67,6 +68,12 @@ class TGObjeto {
   TGObjeto(const TGObjeto&) = delete;
   TGObjeto& operator=(const TGObjeto&) = delete;
 
+  // Every object of every class lives in the object pool (see ObjectMemory.h); ownership
+  // is plain std::unique_ptr with the default deleter, wherever the object goes. The size
+  // given to delete is the object's own class size (the destructor is virtual).
+  static void* operator new(size_t bytes) { return PoolAllocate(bytes); }
+  static void operator delete(void* block, size_t bytes) noexcept { PoolFree(block, bytes); }
+
   // ---- Fields, in declaration order (public: the document, composites and scripts use
   // them directly, and values read from records are set here without the setters).
   TGPen Pen;
@@ -78,12 +85,6 @@ class TGObjeto {
   bool Dirty = true;
   // Width x height of the bounding box, or -1 while not computed.
   double CachedArea = -1;
-  // Expressions resolved by the calculation pass: the point list, pen width, pen colour
-  // and fill colour. Windows-1252.
-  std::string PointsExpr;
-  std::string WidthExpr;
-  std::string ColorExpr;
-  std::string FillExpr;
   // Not stored: draws nothing (helper objects of composites).
   bool Hidden = false;
   // Not stored: run-time selection mark.
@@ -103,6 +104,19 @@ class TGObjeto {
   bool NoPrint = false;
   // Stored: sheets draw objects in ascending Layer.
   int32_t Layer = 0;
+
+  // ---- Expressions resolved by the calculation pass: the point list, pen width, pen
+  // colour and fill colour. Windows-1252; "" when absent. Few objects have any, so they
+  // live in a side record made by the first non-empty one; the references returned stay
+  // valid until the next setter call on the same object.
+  const std::string& PointsExpr() const { return exprs_ ? exprs_->points : EmptyText(); }
+  const std::string& WidthExpr() const { return exprs_ ? exprs_->width : EmptyText(); }
+  const std::string& ColorExpr() const { return exprs_ ? exprs_->color : EmptyText(); }
+  const std::string& FillExpr() const { return exprs_ ? exprs_->fill : EmptyText(); }
+  void SetPointsExpr(std::string value) { SetExpr(&Expressions::points, std::move(value)); }
+  void SetWidthExpr(std::string value) { SetExpr(&Expressions::width, std::move(value)); }
+  void SetColorExpr(std::string value) { SetExpr(&Expressions::color, std::move(value)); }
+  void SetFillExpr(std::string value) { SetExpr(&Expressions::fill, std::move(value)); }
 
   // ---- Virtual operations, in their fixed order.
   // Bounding box in cm (0 in every direction for an object without points).
@@ -220,6 +234,20 @@ class TGObjeto {
   void WriteRecordEnd(TStream& s);
   // Asks the owner for a recalculation (nothing without an owner).
   void MarkOwnerForRecalc();
+
+ private:
+  struct Expressions {
+    std::string points;
+    std::string width;
+    std::string color;
+    std::string fill;
+  };
+  static const std::string& EmptyText();
+  // Setting "" where there is no side record makes none.
+  void SetExpr(std::string Expressions::*field, std::string value);
+
+  // Null while every expression is empty.
+  std::unique_ptr<Expressions> exprs_;
 };
 
 // ---- Helpers on objects and point lists.

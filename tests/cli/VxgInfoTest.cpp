@@ -267,8 +267,8 @@ void WriteCalculatorReport(const std::string& path) {
   doc.Sheet(0)->AddObject(std::move(broken));
   auto line = std::make_unique<TGLinea>(1, 1, 5, 5);
   // The file keeps the expressions only with a points expression.
-  line->PointsExpr = "(1,1) ([CALC1.ANCHO],5)";
-  line->WidthExpr = "[CALC1.ANCHO]+1";
+  line->SetPointsExpr("(1,1) ([CALC1.ANCHO],5)");
+  line->SetWidthExpr("[CALC1.ANCHO]+1");
   doc.Sheet(0)->AddObject(std::move(line));
   TStream s;
   doc.SaveToStream(s);

@@ -154,6 +154,27 @@ TEST(VXStreamsValues, IntegersFollowTheUserSeparatorAndRoundToEven) {
   EXPECT_EQ(w.Bytes(), "-42\r\n9223372036854775807\r\n");
 }
 
+// Integers as the writer leaves them take a shorter road than other lines; whatever the
+// line's end, the value and the line after it must be the same.
+TEST(VXStreamsValues, IntegersReadAlikeWhateverTheLineEnd) {
+  const struct {
+    const char* line;
+    int32_t value;
+  } cases[] = {{"12", 12},          {"-7", -7},          {"0012", 12},        {"123456789", 123456789},
+               {"-123456789", -123456789}, {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
+               {"-2147483649", INT32_MIN}, {"-", 0}, {" 5", 5}, {"5 ", 5}, {"", 0}, {"1.5", 2}};
+  for (const auto& c : cases) {
+    for (const char* end : {"\r\n", "\n", "\r", "\r\r\n", "\n\n"}) {
+      TStream s(std::string(c.line) + end + "NEXT\r\n");
+      EXPECT_EQ(ReadInteger(s), c.value) << c.line;
+      EXPECT_EQ(ReadLine(s), "NEXT") << c.line;
+    }
+    TStream last{std::string(c.line)};
+    EXPECT_EQ(ReadInteger(last), c.value) << c.line << " at the end of the data";
+    EXPECT_TRUE(AtEndOfStream(last));
+  }
+}
+
 TEST(VXStreamsValues, BooleansAreExactlyS) {
   TStream w;
   WriteBool(w, true);

@@ -98,13 +98,13 @@ TEST(GroupGeometry, MovingACornerResizesAboutTheOppositeOne) {
 TEST(GroupGeometry, PointsExpressionMovesTheGroupAsAWhole) {
   auto g = TwoShapes();
   Recorder().Clear();
-  g->PointsExpr = "(3,4)";
+  g->SetPointsExpr("(3,4)");
   g->ApplyVariables({}, {}, true, false);
   g->Recalculate();
   ExpectFrame(*g, 3, 4, 6, 7);
   EXPECT_TRUE(Recorder().Texts().empty());
 
-  g->PointsExpr = "(3,4) (5,6)";
+  g->SetPointsExpr("(3,4) (5,6)");
   g->ApplyVariables({}, {}, true, false);
   g->Recalculate();
   ExpectFrame(*g, 3, 4, 6, 7);

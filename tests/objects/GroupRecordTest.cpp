@@ -35,7 +35,7 @@ TEST(GroupRecord, NestedGroupsReadWithTheirOwnTrailersAndSaveBackUnchanged) {
   ASSERT_EQ(list.size(), 2u);
   auto& block = dynamic_cast<TGGrupo&>(*list[0]);
   EXPECT_EQ(block.Name, "BLO-Cabecera");
-  EXPECT_EQ(block.PointsExpr, "([CALC1.X],2)");
+  EXPECT_EQ(block.PointsExpr(), "([CALC1.X],2)");
   ASSERT_EQ(block.ChildCount(), 3);
   EXPECT_STREQ(block.Child(0)->ClassName(), "TGLinea");
   EXPECT_STREQ(block.Child(2)->ClassName(), "TGPoligono");

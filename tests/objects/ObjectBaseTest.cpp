@@ -226,17 +226,17 @@ TEST(ObjectBase, PointsFromTextEnforceTheLimits) {
     p.MinPoints = c.minPoints;
     p.MovesAsWhole = c.movesAsWhole;
     p.RepeatFirstPoint = c.repeatFirst;
-    p.PointsExpr = "(X)";
+    p.SetPointsExpr("(X)");
     p.SetDirty(false);
     p.SetPointsFromText(c.text, "nueva");
     EXPECT_EQ(p.Points.size(), c.pointsAfter);
     if (*c.message) {
       EXPECT_EQ(Recorder().Texts(), std::vector<std::string>{c.message});
-      EXPECT_EQ(p.PointsExpr, "(X)");
+      EXPECT_EQ(p.PointsExpr(), "(X)");
       EXPECT_FALSE(p.Dirty);
     } else {
       EXPECT_TRUE(Recorder().Texts().empty());
-      EXPECT_EQ(p.PointsExpr, "nueva");
+      EXPECT_EQ(p.PointsExpr(), "nueva");
       EXPECT_TRUE(p.Dirty);
     }
   }
@@ -244,11 +244,11 @@ TEST(ObjectBase, PointsFromTextEnforceTheLimits) {
   TGPolilinea moved;
   moved.Points = {{1, 1}, {2, 3}};
   moved.MovesAsWhole = true;
-  moved.PointsExpr = "(P)";
+  moved.SetPointsExpr("(P)");
   moved.SetPointsFromText("(5,6)", kKeepExpression);
   EXPECT_EQ(moved.Points[0].X, 5);
   EXPECT_EQ(moved.Points[1].Y, 8);
-  EXPECT_EQ(moved.PointsExpr, "(P)");
+  EXPECT_EQ(moved.PointsExpr(), "(P)");
 
   TGPolilinea repeated;
   repeated.RepeatFirstPoint = true;
@@ -307,8 +307,8 @@ TEST(ObjectBase, CopyStyleGoesThroughTheTargetSetters) {
 TEST(ObjectBase, CloneIsAnEqualRecordWithoutOwner) {
   TGLinea line(1, 2, 3, 4);
   line.LineStyle = kLineGuide;
-  line.PointsExpr = "(1,1) (2,2)";
-  line.ColorExpr = "[C.V]";
+  line.SetPointsExpr("(1,1) (2,2)");
+  line.SetColorExpr("[C.V]");
   line.NoPrint = true;
   line.Layer = -1;
   line.MarkCorners = true;
@@ -346,27 +346,27 @@ TEST(ObjectBase, ApplyVariablesSubstitutesThePointsExpression) {
 
   TGLinea line(0, 0, 1, 1);
   line.SetOwner(&served.owner);
-  line.PointsExpr = "([c.x],1) (2,2)";  // upper-cased before the substitution
+  line.SetPointsExpr("([c.x],1) (2,2)");  // upper-cased before the substitution
   EXPECT_FALSE(line.ApplyVariables(names, values, true, false));
   EXPECT_EQ(line.Points[0].X, 7);
-  EXPECT_EQ(line.PointsExpr, "([c.x],1) (2,2)");
+  EXPECT_EQ(line.PointsExpr(), "([c.x],1) (2,2)");
 
   TGLinea unknown(0, 0, 1, 1);
   unknown.SetOwner(&served.owner);
-  unknown.PointsExpr = "([C.Y],1) (2,2)";
+  unknown.SetPointsExpr("([C.Y],1) (2,2)");
   unknown.ApplyVariables(names, values, true, false);
   EXPECT_EQ(unknown.Points[0].X, 0);  // still holds "[": discarded
 
   TGLinea notAsked(0, 0, 1, 1);
   notAsked.SetOwner(&served.owner);
-  notAsked.PointsExpr = "([C.X],1) (2,2)";
+  notAsked.SetPointsExpr("([C.X],1) (2,2)");
   notAsked.ApplyVariables(names, values, false, false);
   EXPECT_EQ(notAsked.Points[0].X, 0);
 
   TGObjectList list;
   list.push_back(std::make_unique<TGLinea>(0, 0, 1, 1));
   list[0]->SetOwner(&served.owner);
-  list[0]->PointsExpr = "(3,3) ([C.X],[C.X])";
+  list[0]->SetPointsExpr("(3,3) ([C.X],[C.X])");
   EXPECT_FALSE(ApplyVariablesToList(list, names, values, true, true));
   EXPECT_EQ(list[0]->Points[1].Y, 7);
   EXPECT_FALSE(StripPlaceholdersInList(list));

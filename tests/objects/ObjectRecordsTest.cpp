@@ -33,10 +33,10 @@ TEST(ObjectRecords, CanonicalRecordsSaveBackByteForByte) {
   EXPECT_EQ(line.Pen.Width, 3);
   EXPECT_EQ(line.Pen.Color, 255);
   EXPECT_EQ(line.Brush.Color, 65280);
-  EXPECT_EQ(line.PointsExpr, "(1,2) ([OBJ.GROSOR],4)");
-  EXPECT_EQ(line.WidthExpr, "[CALC1.ANCHO]");
-  EXPECT_EQ(line.ColorExpr, "");
-  EXPECT_EQ(line.FillExpr, "{[C.V]*2}");
+  EXPECT_EQ(line.PointsExpr(), "(1,2) ([OBJ.GROSOR],4)");
+  EXPECT_EQ(line.WidthExpr(), "[CALC1.ANCHO]");
+  EXPECT_EQ(line.ColorExpr(), "");
+  EXPECT_EQ(line.FillExpr(), "{[C.V]*2}");
   EXPECT_TRUE(line.NoPrint);
   EXPECT_EQ(line.Layer, 3);
   EXPECT_TRUE(line.MarkCorners);
@@ -121,12 +121,12 @@ TEST(ObjectRecords, CoordinatesAreTenThousandthsRoundedHalfToEven) {
 
 TEST(ObjectRecords, ExpressionBlockStandsOrFallsWithThePointsExpression) {
   TGPunto onlyColour(1, 1);
-  onlyColour.ColorExpr = "[CALC1.ROJO]";
-  onlyColour.WidthExpr = "2";
+  onlyColour.SetColorExpr("[CALC1.ROJO]");
+  onlyColour.SetWidthExpr("2");
   EXPECT_EQ(WriteOne(onlyColour).find("EXPR4"), std::string::npos);
 
   TGPunto onlyPoints(1, 1);
-  onlyPoints.PointsExpr = "(2,3)";
+  onlyPoints.SetPointsExpr("(2,3)");
   EXPECT_NE(WriteOne(onlyPoints).find(Lines({"EXPR4", "(2,3)", "", "", "", "VER-2"})),
             std::string::npos);
 }

@@ -105,7 +105,7 @@ TEST(PageRendering, ExpressionsAreResolvedBeforeDrawing) {
     TGPagina doc;
     TGLinea& line = Add(doc, std::make_unique<TGLinea>(1, 1, 2, 2));
     line.Pen.Width = 9;
-    line.WidthExpr = c.widthExpr;
+    line.SetWidthExpr(c.widthExpr);
     ASSERT_TRUE(doc.NeedsRecalc);
     doc.RunCalculations();
     EXPECT_FALSE(doc.NeedsRecalc);
@@ -115,9 +115,9 @@ TEST(PageRendering, ExpressionsAreResolvedBeforeDrawing) {
 
   TGPagina doc;
   TGRectangulo& r = Add(doc, std::make_unique<TGRectangulo>(1, 1, 2, 2));
-  r.PointsExpr = "(3,4) (5,6)";
-  r.ColorExpr = "[CALC1.ROJO]";  // no such variable: the colour stays
-  r.FillExpr = "255";
+  r.SetPointsExpr("(3,4) (5,6)");
+  r.SetColorExpr("[CALC1.ROJO]");  // no such variable: the colour stays
+  r.SetFillExpr("255");
   r.Pen.Color = 7;
   PageImage screen;
   doc.UpdateCalculations();
@@ -129,14 +129,14 @@ TEST(PageRendering, ExpressionsAreResolvedBeforeDrawing) {
   EXPECT_EQ(r.Brush.Color, 255);
   EXPECT_EQ(screen.At(4, 5), kRed);
   // The expressions themselves are kept.
-  EXPECT_EQ(r.PointsExpr, "(3,4) (5,6)");
+  EXPECT_EQ(r.PointsExpr(), "(3,4) (5,6)");
 }
 
 TEST(PageRendering, ApointCountTheObjectCannotTakeIsReportedAndIgnored) {
   Recorder().Clear();
   TGPagina doc;
   TGLinea& line = Add(doc, std::make_unique<TGLinea>(1, 1, 2, 2));
-  line.PointsExpr = "(1,1) (2,2) (3,3)";
+  line.SetPointsExpr("(1,1) (2,2) (3,3)");
   doc.RunCalculations();
   EXPECT_EQ(line.Points.size(), 2u);
   EXPECT_EQ(Recorder().Texts(),

@@ -312,8 +312,8 @@ TEST_F(CalculatorTest, CalculationPassStacksPictogramsAndFeedsExpressions) {
   TGCalc& c3 = AddCalc("CALC3", "", 1);
   c3.Points[0] = {0, 9};
   auto line = std::make_unique<TGLinea>(0, 0, 1, 1);
-  line->WidthExpr = "[CALC1.ANCHO]+1";
-  line->PointsExpr = "([calc1.x],1) ({[CALC1.X]*2},[CALC1.ANCHO])";
+  line->SetWidthExpr("[CALC1.ANCHO]+1");
+  line->SetPointsExpr("([calc1.x],1) ({[CALC1.X]*2},[CALC1.ANCHO])");
   line->SetOwner(&doc_);
   TGLinea& l = *line;
   doc_.Sheet(0)->AddObject(std::move(line));

@@ -79,7 +79,7 @@ TEST_F(CalculationPass, WidthExpressionsAreEvaluatedAndRounded) {
   for (const auto& c : cases) {
     TGLinea& line = Line();
     line.Pen.Width = 5;
-    line.WidthExpr = c.expr;
+    line.SetWidthExpr(c.expr);
     doc_.RunCalculations();
     EXPECT_EQ(line.GetPenWidth(), c.width) << c.expr;
   }
@@ -94,10 +94,10 @@ TEST_F(CalculationPass, ExpressionsThatYieldNoTextLeaveThePropertiesAlone) {
     box.Pen.Color = 0x0000FF;
     box.Brush.Style = bsClear;
     box.Brush.Color = 0x00FF00;
-    box.WidthExpr = empty;
-    box.ColorExpr = empty;
-    box.FillExpr = empty;
-    box.PointsExpr = "(1,1) (3,3)";
+    box.SetWidthExpr(empty);
+    box.SetColorExpr(empty);
+    box.SetFillExpr(empty);
+    box.SetPointsExpr("(1,1) (3,3)");
     doc_.RunCalculations();
     EXPECT_EQ(box.GetPenWidth(), 5) << empty;
     EXPECT_EQ(box.GetColor(), 0x0000FF) << empty;
@@ -106,9 +106,9 @@ TEST_F(CalculationPass, ExpressionsThatYieldNoTextLeaveThePropertiesAlone) {
   }
   // A text that is a number still sets them.
   TGRectangulo& box = Add(std::make_unique<TGRectangulo>(1, 1, 3, 3));
-  box.PointsExpr = "(1,1) (3,3)";
-  box.WidthExpr = "{Valor:= '7'|T}";
-  box.FillExpr = "{Valor:= '0'|T}";
+  box.SetPointsExpr("(1,1) (3,3)");
+  box.SetWidthExpr("{Valor:= '7'|T}");
+  box.SetFillExpr("{Valor:= '0'|T}");
   doc_.RunCalculations();
   EXPECT_EQ(box.GetPenWidth(), 7);
   EXPECT_TRUE(box.IsFilled());
@@ -118,12 +118,12 @@ TEST_F(CalculationPass, ExpressionsThatYieldNoTextLeaveThePropertiesAlone) {
 TEST_F(CalculationPass, CalculatorVariablesFeedTheExpressions) {
   Calculator();
   TGLinea& known = Line();
-  known.ColorExpr = "[calc1.rojo]";  // upper-cased before it is looked up
+  known.SetColorExpr("[calc1.rojo]");  // upper-cased before it is looked up
   TGLinea& unknown = Line();
   unknown.Pen.Color = 77;
-  unknown.ColorExpr = "[CALC1.AZUL]";
+  unknown.SetColorExpr("[CALC1.AZUL]");
   TGLinea& filled = Line();
-  filled.FillExpr = "{[CALC1.ROJO]*256|0}";
+  filled.SetFillExpr("{[CALC1.ROJO]*256|0}");
   doc_.RunCalculations();
   EXPECT_EQ(known.GetColor(), 255);
   EXPECT_EQ(unknown.GetColor(), 77);
@@ -137,7 +137,7 @@ TEST_F(CalculationPass, PointsExpressionsMoveTheObject) {
   for (const char sep : {'.', ','}) {
     test::ScopedDecimalSeparator locale(sep);
     TGLinea& line = Line();
-    line.PointsExpr = "({[P(1)X]+[CALC1.MITAD]},{[P(1)Y]*2}) ([P(2)X],1.25)";
+    line.SetPointsExpr("({[P(1)X]+[CALC1.MITAD]},{[P(1)Y]*2}) ([P(2)X],1.25)");
     Calculator();
     gRuns = 0;
     doc_.RunCalculations();
@@ -146,7 +146,7 @@ TEST_F(CalculationPass, PointsExpressionsMoveTheObject) {
     EXPECT_DOUBLE_EQ(line.Points[0].Y, 4) << sep;
     EXPECT_DOUBLE_EQ(line.Points[1].X, 3) << sep;
     EXPECT_DOUBLE_EQ(line.Points[1].Y, 1.25) << sep;
-    EXPECT_EQ(line.PointsExpr, "({[P(1)X]+[CALC1.MITAD]},{[P(1)Y]*2}) ([P(2)X],1.25)");
+    EXPECT_EQ(line.PointsExpr(), "({[P(1)X]+[CALC1.MITAD]},{[P(1)Y]*2}) ([P(2)X],1.25)");
   }
 }
 
@@ -168,9 +168,9 @@ TEST_F(CalculationPass, UnresolvedExpressionsLeaveThePropertyAlone) {
   TGLinea& line = Line();
   line.Pen.Width = 3;
   line.Pen.Color = 99;
-  line.WidthExpr = "{[NADA]+1}";
-  line.ColorExpr = "{2+}";  // does not compile: the block stays
-  line.PointsExpr = "([X],1) (2,2)";
+  line.SetWidthExpr("{[NADA]+1}");
+  line.SetColorExpr("{2+}");  // does not compile: the block stays
+  line.SetPointsExpr("([X],1) (2,2)");
   doc_.RunCalculations();
   EXPECT_EQ(line.GetPenWidth(), 3);
   EXPECT_EQ(line.GetColor(), 99);
@@ -200,7 +200,7 @@ TEST_F(CalculationPass, AFailingCalculatorDoesNotStopThePass) {
   Add(std::move(broken));
   Calculator();
   TGLinea& after = Line();
-  after.ColorExpr = "[CALC1.ROJO]";
+  after.SetColorExpr("[CALC1.ROJO]");
   doc_.RunCalculations();
   EXPECT_EQ(after.GetColor(), 255);
   EXPECT_FALSE(doc_.Calculating);
@@ -215,9 +215,9 @@ TEST_F(CalculationPass, ACircularExpressionDoesNotStopThePass) {
   Calculator();
   TGLinea& circular = Line();
   circular.Pen.Color = 5;
-  circular.ColorExpr = "[LAZO.V]";
+  circular.SetColorExpr("[LAZO.V]");
   TGLinea& after = Line();
-  after.ColorExpr = "[CALC1.ROJO]";
+  after.SetColorExpr("[CALC1.ROJO]");
   doc_.RunCalculations();
   EXPECT_EQ(circular.GetColor(), 5);
   EXPECT_EQ(after.GetColor(), 255);
@@ -240,7 +240,7 @@ TEST_F(CalculationPass, CircularValuesAreReported) {
 TEST_F(CalculationPass, UpdatingBeforeDrawingRunsThePassWhenNeeded) {
   TGLinea& line = Add(std::make_unique<TGLinea>(2, 5, 12, 5));
   line.Pen.Width = 20;
-  line.ColorExpr = "{200+55|0}";
+  line.SetColorExpr("{200+55|0}");
   doc_.NeedsRecalc = true;
   test::PageImage page;
   doc_.UpdateCalculations();
@@ -253,7 +253,7 @@ TEST_F(CalculationPass, UpdatingBeforeDrawingRunsThePassWhenNeeded) {
 TEST_F(CalculationPass, DrawingAloneRunsNoCalculator) {
   Calculator();
   TGLinea& line = Add(std::make_unique<TGLinea>(2, 5, 12, 5));
-  line.ColorExpr = "[CALC1.ROJO]";
+  line.SetColorExpr("[CALC1.ROJO]");
   doc_.NeedsRecalc = true;
   test::PageImage page;
   doc_.DrawSheet(page.surface);
@@ -282,7 +282,7 @@ TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
     LooseObjects owner(core);
     TGLinea line(0, 0, 1, 1);
     line.SetOwner(&owner);
-    line.PointsExpr = "({[c.x]*2},1) ([C.W],{[C.Y]|1})";  // upper-cased, names ignore case
+    line.SetPointsExpr("({[c.x]*2},1) ([C.W],{[C.Y]|1})");  // upper-cased, names ignore case
     EXPECT_FALSE(line.ApplyVariables({"[C.X]", "[C.Y]", "[C.W]"}, {"1,5", "0.35", "1.5"}, true, false));
     ASSERT_EQ(line.Points.size(), 2u) << sep;
     EXPECT_DOUBLE_EQ(line.Points[0].X, 3) << sep;
@@ -291,7 +291,7 @@ TEST(ObjectTemplates, ApplyVariablesEvaluatesThePointsExpression) {
 
     TGLinea unknown(0, 0, 1, 1);
     unknown.SetOwner(&owner);
-    unknown.PointsExpr = "({[C.Z]*2},1) (2,2)";
+    unknown.SetPointsExpr("({[C.Z]*2},1) (2,2)");
     unknown.ApplyVariables({"[C.X]"}, {"1"}, true, false);
     EXPECT_DOUBLE_EQ(unknown.Points[0].X, 0) << sep;
   }

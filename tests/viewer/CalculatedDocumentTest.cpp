@@ -33,8 +33,8 @@ TEST(CalculatedDocument, OpensWithTheCalculatorsValuesInItsDrawing) {
   doc->Sheet(0)->AddObject(std::move(calc));
   auto line = std::make_unique<TGLinea>(2, 8, 19, 8);
   line->SetColor(0x000000FF);
-  line->PointsExpr = "(2,[CALC1.Y]) (19,[calc1.y])";
-  line->WidthExpr = "[CALC1.ANCHO]+1";
+  line->SetPointsExpr("(2,[CALC1.Y]) (19,[calc1.y])");
+  line->SetWidthExpr("[CALC1.ANCHO]+1");
   doc->Sheet(0)->AddObject(std::move(line));
   const QString file = test::WriteDocument(*doc, dir.filePath("calculado.vxg"));
 
