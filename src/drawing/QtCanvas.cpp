@@ -18,6 +18,28 @@ QColor ToQColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0x
 
 int RoundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// The pen styles Qt draws as one unbroken line (an unknown style draws solid).
+bool SolidPen(int style) {
+  return style != psDash && style != psDot && style != psDashDot && style != psDashDotDot && style != psClear;
+}
+
+// Brush codes that fill plainly (an unknown code fills solid, as applyBrush does).
+bool SolidBrush(int style) { return style == bsSolid || style < bsSolid || style > bsDiagCross; }
+
+bool AxisAligned(const QLine& l) { return (l.x1() == l.x2()) != (l.y1() == l.y2()); }
+
+// Whether `next` can follow the sides already held as the next side of a rectangle
+// outline drawn side after side: each side axis-aligned and not empty, starting where
+// the last one ended, turning a corner, and the fourth ending where the first began.
+bool ContinuesOutline(const std::vector<QLine>& sides, const QLine& next) {
+  if (!AxisAligned(next)) return false;
+  if (sides.empty()) return true;
+  if (sides.size() >= 4) return false;
+  const QLine& last = sides.back();
+  if (next.p1() != last.p2() || (next.y1() == next.y2()) == (last.y1() == last.y2())) return false;
+  return sides.size() < 3 || next.p2() == sides.front().p1();
+}
+
 // The faces documents name, on the metric-compatible faces Linux has. Names not listed go
 // to the platform's font matching as they are.
 struct FaceAlias {
@@ -63,13 +85,15 @@ QString Cp1252ToQString(const std::string& text) {
 QtCanvas::QtCanvas(QPaintDevice* device, int fontPpi, double dpiX, double dpiY)
     : device_(device),
       fontPpi_(fontPpi > 0 ? fontPpi : 96),
-      stretchX_(dpiX > 0 && dpiY > 0 ? dpiX / dpiY : 1.0) {}
+      stretchX_(dpiX > 0 && dpiY > 0 ? dpiX / dpiY : 1.0),
+      raster_(device && device->devType() == QInternal::Image) {}
 
 QtCanvas::~QtCanvas() { End(); }
 
 bool QtCanvas::Begin() { return painter() != nullptr; }
 
 void QtCanvas::End() {
+  DrawPendingLines();
   if (painter_ && painter_->isActive()) painter_->end();
   painter_.reset();
 }
@@ -78,6 +102,7 @@ bool QtCanvas::Active() const { return painter_ && painter_->isActive(); }
 
 QPainter* QtCanvas::painter() {
   if (painter_ && painter_->isActive()) return painter_.get();
+  pendingLines_.clear();  // their painter is gone
   if (!device_) return nullptr;
   painter_ = std::make_unique<QPainter>();
   penKnown_ = brushKnown_ = false;
@@ -157,10 +182,13 @@ QString QtCanvas::toQString(const std::string& text, bool symbol) const {
   return s;
 }
 
+bool QtCanvas::penApplied() const {
+  return penKnown_ && appliedPenColor_ == PenColor() && appliedPenWidth_ == PenWidth() &&
+         appliedPenStyle_ == PenStyle();
+}
+
 void QtCanvas::applyPen(QPainter& p) {
-  if (penKnown_ && appliedPenColor_ == PenColor() && appliedPenWidth_ == PenWidth() &&
-      appliedPenStyle_ == PenStyle())
-    return;
+  if (penApplied()) return;
   penKnown_ = true;
   appliedPenColor_ = PenColor();
   appliedPenWidth_ = PenWidth();
@@ -206,11 +234,65 @@ void QtCanvas::applyBrush(QPainter& p) {
   p.setBackgroundMode(Qt::TransparentMode);
 }
 
+// Lines in one solid pen are held back while they can be drawn together with the very
+// same pixels: Qt draws a run of thin lines handed over at once line by line as it draws
+// each alone, and the closed outline of a rectangle in a wide pen with round joins covers
+// what its four sides with round caps cover. A wide run that is no such outline is drawn
+// line by line as before: stroked together it is no faster.
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
   QPainter* p = painter();
   if (!p) return;
+  if (!pendingLines_.empty() && !penApplied()) DrawPendingLines();
   applyPen(*p);
-  p->drawLine(x1, y1, x2, y2);
+  const QLine line(x1, y1, x2, y2);
+  if (!raster_ || !SolidPen(PenStyle())) {
+    p->drawLine(line);
+    return;
+  }
+  if (PenWidth() <= 1) {
+    constexpr size_t kMaxRun = 1024;
+    pendingLines_.push_back(line);
+    if (pendingLines_.size() >= kMaxRun) DrawPendingLines();
+    return;
+  }
+  if (!ContinuesOutline(pendingLines_, line)) {
+    DrawPendingLines();
+    if (!ContinuesOutline(pendingLines_, line)) {
+      p->drawLine(line);
+      return;
+    }
+  }
+  pendingLines_.push_back(line);
+  if (pendingLines_.size() == 4) strokeOutline(*p);
+}
+
+void QtCanvas::strokeOutline(QPainter& p) {
+  int l = pendingLines_[0].x1(), r = l, t = pendingLines_[0].y1(), b = t;
+  for (const QLine& side : pendingLines_) {
+    l = std::min(l, side.x2());
+    r = std::max(r, side.x2());
+    t = std::min(t, side.y2());
+    b = std::max(b, side.y2());
+  }
+  pendingLines_.clear();
+  // The outline alone: whatever the painter's brush, nothing is filled.
+  if (!brushKnown_ || appliedBrushStyle_ != bsClear) {
+    p.setBrush(Qt::NoBrush);
+    brushKnown_ = false;
+  }
+  p.drawRect(QRect(l, t, r - l, b - t));
+}
+
+void QtCanvas::DrawPendingLines() {
+  if (pendingLines_.empty()) return;
+  if (painter_ && painter_->isActive()) {
+    // The painter still holds the pen the lines were given in.
+    if (appliedPenWidth_ <= 1)
+      painter_->drawLines(pendingLines_.data(), static_cast<int>(pendingLines_.size()));
+    else
+      for (const QLine& line : pendingLines_) painter_->drawLine(line);
+  }
+  pendingLines_.clear();
 }
 
 // Boxes cover x1..x2-1 and y1..y2-1 like the platform's: Qt's aliased outline of a box of
@@ -223,14 +305,27 @@ static QRectF BoxOf(int x1, int y1, int x2, int y2, bool outlined) {
 }
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   QPainter* p = painter();
   if (!p) return;
+  // A plain box outlined in its own colour with the thinnest pen is a plain fill of the
+  // same pixels, when nothing cuts it: Qt's thin outline leaves a pixel of its own where
+  // the device's edge or a clip crosses it, and a box under two pixels is all outline.
+  const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (raster_ && SolidBrush(BrushStyle()) && SolidPen(PenStyle()) && PenWidth() <= 1 &&
+      (PenColor() & 0xFFFFFF) == (BrushColor() & 0xFFFFFF) && r - l >= 2 && b - t >= 2 && l >= 0 &&
+      t >= 0 && r <= device_->width() && b <= device_->height() &&
+      (!clipped_ || (l >= clip_.left() && t >= clip_.top() && r <= clip_.right() + 1 && b <= clip_.bottom() + 1))) {
+    p->fillRect(QRect(l, t, r - l, b - t), ToQColor(BrushColor()));
+    return;
+  }
   applyPen(*p);
   applyBrush(*p);
   p->drawRect(BoxOf(x1, y1, x2, y2, PenStyle() != psClear));
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   QPainter* p = painter();
   if (!p) return;
   applyPen(*p);
@@ -245,6 +340,7 @@ static QPolygon ToQPolygon(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::Polygon(const std::vector<TPoint>& points) {
+  DrawPendingLines();
   if (points.size() < 2) return;
   QPainter* p = painter();
   if (!p) return;
@@ -254,6 +350,7 @@ void QtCanvas::Polygon(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::Polyline(const std::vector<TPoint>& points) {
+  DrawPendingLines();
   if (points.size() < 2) return;
   QPainter* p = painter();
   if (!p) return;
@@ -262,6 +359,7 @@ void QtCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::TextOut(int x, int y, const std::string& text) {
+  DrawPendingLines();
   if (text.empty()) return;
   QPainter* p = painter();
   if (!p) return;
@@ -304,6 +402,7 @@ int QtCanvas::TextWidth(const std::string& text) {
 int QtCanvas::TextHeight(const std::string&) { return currentFont(false).height; }
 
 void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& picture) {
+  DrawPendingLines();
   if (picture.Empty()) return;
   QPainter* p = painter();
   if (!p) return;
@@ -318,12 +417,14 @@ void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& pictu
 }
 
 void QtCanvas::SetClipRect(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   clip_ = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
   clipped_ = true;
   if (painter_ && painter_->isActive()) painter_->setClipRect(clip_);
 }
 
 void QtCanvas::ClearClip() {
+  DrawPendingLines();
   clipped_ = false;
   if (painter_ && painter_->isActive()) painter_->setClipping(false);
 }
