@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygon>
+#include <climits>
 #include <cmath>
 
 #include "drawing/Metafile.h"
@@ -16,7 +17,13 @@ namespace {
 
 QColor ToQColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-int RoundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Rounded to the nearest int; what lies beyond an int (a text of millions of characters
+// in a large font) is the nearest end of its range.
+int RoundToInt(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > INT_MIN)) return std::isnan(r) ? 0 : INT_MIN;
+  return r < INT_MAX ? static_cast<int>(r) : INT_MAX;
+}
 
 // The pen styles Qt draws as one unbroken line (an unknown style draws solid).
 bool SolidPen(int style) {
