@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygon>
+#include <QTransform>
 #include <climits>
 #include <cmath>
 
@@ -24,6 +25,11 @@ int RoundToInt(double v) {
   if (!(r > INT_MIN)) return std::isnan(r) ? 0 : INT_MIN;
   return r < INT_MAX ? static_cast<int>(r) : INT_MAX;
 }
+
+// A text longer than this is measured as the sum of its characters' advances and drawn only
+// where it can reach the device: shaping a whole line of millions of characters (a damaged
+// file) takes seconds for each measurement and each drawing, and every page holds far fewer.
+constexpr size_t kLongText = 10000;
 
 // The pen styles Qt draws as one unbroken line (an unknown style draws solid).
 bool SolidPen(int style) {
@@ -375,6 +381,10 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->setPen(ToQColor(FontColor()));
   p->setBrush(Qt::NoBrush);
   penKnown_ = brushKnown_ = false;
+  if (text.size() > kLongText) {
+    drawLongText(*p, f, x, y, text);
+    return;
+  }
   const QString s = toQString(text, f.symbol);
   const double scale = FontDrawScale();
   if (FontEscapement() == 0 && stretchX_ == 1.0 && scale == 1.0) {
@@ -392,9 +402,49 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->restore();
 }
 
+double QtCanvas::additiveAdvance(FontEntry& f, const std::string& text, size_t n) {
+  if (f.advances.empty()) {
+    f.advances.resize(256);
+    for (int b = 0; b < 256; ++b)
+      f.advances[b] = f.metrics->horizontalAdvance(toQString(std::string(1, static_cast<char>(b)), f.symbol));
+  }
+  // Counted first, then summed: the same for every order of the same characters.
+  std::vector<size_t> counts(256);
+  for (size_t i = 0; i < n; ++i) ++counts[static_cast<unsigned char>(text[i])];
+  double sum = 0;
+  for (int b = 0; b < 256; ++b) sum += static_cast<double>(counts[b]) * f.advances[b];
+  return sum;
+}
+
+void QtCanvas::drawLongText(QPainter& p, FontEntry& f, int x, int y, const std::string& text) {
+  const double scale = FontDrawScale();
+  QTransform toDevice;
+  toDevice.translate(x, y);
+  toDevice.rotate(-(FontEscapement() / 10.0));
+  toDevice.scale(stretchX_ * scale, scale);
+  // The stretch of the baseline that can show on the device, with a margin of a few ems
+  // for glyphs that reach beyond their advance.
+  const QRectF seen = toDevice.inverted().mapRect(QRectF(0, 0, device_->width(), device_->height()));
+  const double margin = 4 * f.metrics->height();
+  const double from = seen.left() - margin, to = seen.right() + margin;
+  additiveAdvance(f, text, 0);  // fills the table of advances
+  size_t first = 0;
+  double at = 0;
+  while (first < text.size() && at + f.advances[static_cast<unsigned char>(text[first])] < from)
+    at += f.advances[static_cast<unsigned char>(text[first++])];
+  size_t last = first;
+  for (double end = at; last < text.size() && end <= to; ++last) end += f.advances[static_cast<unsigned char>(text[last])];
+  if (last == first) return;
+  p.save();
+  p.setTransform(toDevice, true);
+  p.drawText(QPointF(at, f.ascent), toQString(text.substr(first, last - first), f.symbol));
+  p.restore();
+}
+
 int QtCanvas::TextWidth(const std::string& text) {
   if (text.empty()) return 0;
   FontEntry& f = currentFont(false);
+  if (text.size() > kLongText) return RoundToInt(additiveAdvance(f, text, text.size()) * stretchX_);
   auto it = f.widths.find(text);
   if (it != f.widths.end()) return it->second;
   const double advance = f.metrics->horizontalAdvance(toQString(text, f.symbol));

@@ -67,12 +67,17 @@ class QtCanvas final : public TCanvas {
     int height = 0;
     double ascent = 0;
     std::unordered_map<std::string, int> widths;
+    // Advance of each byte alone, for long texts (filled on first use).
+    std::vector<double> advances;
   };
 
   QPainter* painter();
   // The font for measuring (FontSize) or drawing (FontDrawPoints).
   FontEntry& currentFont(bool forDrawing);
   QString toQString(const std::string& text, bool symbol) const;
+  // Sum of the advances of text[0, n) byte by byte: how long texts are measured.
+  double additiveAdvance(FontEntry& f, const std::string& text, size_t n);
+  void drawLongText(QPainter& p, FontEntry& f, int x, int y, const std::string& text);
   void applyPen(QPainter& p);
   bool penApplied() const;
   // Draws a rectangle's outline from its four sides held in pendingLines_.
