@@ -408,11 +408,21 @@ double QtCanvas::additiveAdvance(FontEntry& f, const std::string& text, size_t n
     for (int b = 0; b < 256; ++b)
       f.advances[b] = f.metrics->horizontalAdvance(toQString(std::string(1, static_cast<char>(b)), f.symbol));
   }
-  // Counted first, then summed: the same for every order of the same characters.
-  std::vector<size_t> counts(256);
-  for (size_t i = 0; i < n; ++i) ++counts[static_cast<unsigned char>(text[i])];
+  // Counted first, then summed: the same for every order of the same characters. Four
+  // tables of counts, so that a run of one character does not wait on its own count.
+  std::vector<size_t> counts(4 * 256);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++counts[bytes[i]];
+    ++counts[256 + bytes[i + 1]];
+    ++counts[512 + bytes[i + 2]];
+    ++counts[768 + bytes[i + 3]];
+  }
+  for (; i < n; ++i) ++counts[bytes[i]];
   double sum = 0;
-  for (int b = 0; b < 256; ++b) sum += static_cast<double>(counts[b]) * f.advances[b];
+  for (int b = 0; b < 256; ++b)
+    sum += static_cast<double>(counts[b] + counts[256 + b] + counts[512 + b] + counts[768 + b]) * f.advances[b];
   return sum;
 }
 
