@@ -332,7 +332,11 @@ int TGLaser::measureWidth(TFont& font, const std::string& text, bool keepFont, M
     size_t end = rest.size();
     size_t skip = 0;
     TMarkupTagId current = mtNone;
+    // Every tag starts with "<": a rest without one is a single run (a long line of a
+    // damaged file is then not searched once per tag).
+    const bool tagged = rest.find('<') != std::string_view::npos;
     for (const TMarkupTag& tag : MarkupTags) {
+      if (!tagged) break;
       if (!tag.SplitPoint) continue;
       const size_t p = rest.find(tag.Text);
       // The run before the tag must be shorter than the one found so far; a tag in front
@@ -352,7 +356,10 @@ int TGLaser::measureWidth(TFont& font, const std::string& text, bool keepFont, M
         current == mtFontName ? rest.substr(end + 6, skip - 6) : std::string_view();
     rest.remove_prefix(std::min(rest.size(), end + skip));
 
-    total += c.TextWidth(pel::StripMarkup(run)) * ratio;
+    if (!tagged && run.size() == text.size())
+      total += c.TextWidth(text) * ratio;
+    else
+      total += c.TextWidth(tagged ? pel::StripMarkup(run) : std::string(run)) * ratio;
     if (current == mtSuperscript || current == mtSubscript)
       total -= c.TextWidth(std::string(rest.substr(0, 1))) * ratio * (1 - 0.7L);
 

@@ -6,6 +6,7 @@ namespace pel {
 
 std::string StripMarkup(std::string_view input) {
   std::string text(input);
+  if (input.find('<') == std::string_view::npos) return text;  // every tag starts with "<"
   for (const TMarkupTag& tag : MarkupTags) {
     if (tag.Closed()) {
       std::string out;

@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygon>
+#include <QTransform>
+#include <climits>
 #include <cmath>
 
 #include "drawing/Metafile.h"
@@ -16,7 +18,40 @@ namespace {
 
 QColor ToQColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-int RoundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Rounded to the nearest int; what lies beyond an int (a text of millions of characters
+// in a large font) is the nearest end of its range.
+int RoundToInt(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > INT_MIN)) return std::isnan(r) ? 0 : INT_MIN;
+  return r < INT_MAX ? static_cast<int>(r) : INT_MAX;
+}
+
+// A text longer than this is measured as the sum of its characters' advances and drawn only
+// where it can reach the device: shaping a whole line of millions of characters (a damaged
+// file) takes seconds for each measurement and each drawing, and every page holds far fewer.
+constexpr size_t kLongText = 10000;
+
+// The pen styles Qt draws as one unbroken line (an unknown style draws solid).
+bool SolidPen(int style) {
+  return style != psDash && style != psDot && style != psDashDot && style != psDashDotDot && style != psClear;
+}
+
+// Brush codes that fill plainly (an unknown code fills solid, as applyBrush does).
+bool SolidBrush(int style) { return style == bsSolid || style < bsSolid || style > bsDiagCross; }
+
+bool AxisAligned(const QLine& l) { return (l.x1() == l.x2()) != (l.y1() == l.y2()); }
+
+// Whether `next` can follow the sides already held as the next side of a rectangle
+// outline drawn side after side: each side axis-aligned and not empty, starting where
+// the last one ended, turning a corner, and the fourth ending where the first began.
+bool ContinuesOutline(const std::vector<QLine>& sides, const QLine& next) {
+  if (!AxisAligned(next)) return false;
+  if (sides.empty()) return true;
+  if (sides.size() >= 4) return false;
+  const QLine& last = sides.back();
+  if (next.p1() != last.p2() || (next.y1() == next.y2()) == (last.y1() == last.y2())) return false;
+  return sides.size() < 3 || next.p2() == sides.front().p1();
+}
 
 // The faces documents name, on the metric-compatible faces Linux has. Names not listed go
 // to the platform's font matching as they are.
@@ -63,13 +98,15 @@ QString Cp1252ToQString(const std::string& text) {
 QtCanvas::QtCanvas(QPaintDevice* device, int fontPpi, double dpiX, double dpiY)
     : device_(device),
       fontPpi_(fontPpi > 0 ? fontPpi : 96),
-      stretchX_(dpiX > 0 && dpiY > 0 ? dpiX / dpiY : 1.0) {}
+      stretchX_(dpiX > 0 && dpiY > 0 ? dpiX / dpiY : 1.0),
+      raster_(device && device->devType() == QInternal::Image) {}
 
 QtCanvas::~QtCanvas() { End(); }
 
 bool QtCanvas::Begin() { return painter() != nullptr; }
 
 void QtCanvas::End() {
+  DrawPendingLines();
   if (painter_ && painter_->isActive()) painter_->end();
   painter_.reset();
 }
@@ -78,6 +115,7 @@ bool QtCanvas::Active() const { return painter_ && painter_->isActive(); }
 
 QPainter* QtCanvas::painter() {
   if (painter_ && painter_->isActive()) return painter_.get();
+  pendingLines_.clear();  // their painter is gone
   if (!device_) return nullptr;
   painter_ = std::make_unique<QPainter>();
   penKnown_ = brushKnown_ = false;
@@ -157,10 +195,13 @@ QString QtCanvas::toQString(const std::string& text, bool symbol) const {
   return s;
 }
 
+bool QtCanvas::penApplied() const {
+  return penKnown_ && appliedPenColor_ == PenColor() && appliedPenWidth_ == PenWidth() &&
+         appliedPenStyle_ == PenStyle();
+}
+
 void QtCanvas::applyPen(QPainter& p) {
-  if (penKnown_ && appliedPenColor_ == PenColor() && appliedPenWidth_ == PenWidth() &&
-      appliedPenStyle_ == PenStyle())
-    return;
+  if (penApplied()) return;
   penKnown_ = true;
   appliedPenColor_ = PenColor();
   appliedPenWidth_ = PenWidth();
@@ -206,11 +247,65 @@ void QtCanvas::applyBrush(QPainter& p) {
   p.setBackgroundMode(Qt::TransparentMode);
 }
 
+// Lines in one solid pen are held back while they can be drawn together with the very
+// same pixels: Qt draws a run of thin lines handed over at once line by line as it draws
+// each alone, and the closed outline of a rectangle in a wide pen with round joins covers
+// what its four sides with round caps cover. A wide run that is no such outline is drawn
+// line by line as before: stroked together it is no faster.
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
   QPainter* p = painter();
   if (!p) return;
+  if (!pendingLines_.empty() && !penApplied()) DrawPendingLines();
   applyPen(*p);
-  p->drawLine(x1, y1, x2, y2);
+  const QLine line(x1, y1, x2, y2);
+  if (!raster_ || !SolidPen(PenStyle())) {
+    p->drawLine(line);
+    return;
+  }
+  if (PenWidth() <= 1) {
+    constexpr size_t kMaxRun = 1024;
+    pendingLines_.push_back(line);
+    if (pendingLines_.size() >= kMaxRun) DrawPendingLines();
+    return;
+  }
+  if (!ContinuesOutline(pendingLines_, line)) {
+    DrawPendingLines();
+    if (!ContinuesOutline(pendingLines_, line)) {
+      p->drawLine(line);
+      return;
+    }
+  }
+  pendingLines_.push_back(line);
+  if (pendingLines_.size() == 4) strokeOutline(*p);
+}
+
+void QtCanvas::strokeOutline(QPainter& p) {
+  int l = pendingLines_[0].x1(), r = l, t = pendingLines_[0].y1(), b = t;
+  for (const QLine& side : pendingLines_) {
+    l = std::min(l, side.x2());
+    r = std::max(r, side.x2());
+    t = std::min(t, side.y2());
+    b = std::max(b, side.y2());
+  }
+  pendingLines_.clear();
+  // The outline alone: whatever the painter's brush, nothing is filled.
+  if (!brushKnown_ || appliedBrushStyle_ != bsClear) {
+    p.setBrush(Qt::NoBrush);
+    brushKnown_ = false;
+  }
+  p.drawRect(QRect(l, t, r - l, b - t));
+}
+
+void QtCanvas::DrawPendingLines() {
+  if (pendingLines_.empty()) return;
+  if (painter_ && painter_->isActive()) {
+    // The painter still holds the pen the lines were given in.
+    if (appliedPenWidth_ <= 1)
+      painter_->drawLines(pendingLines_.data(), static_cast<int>(pendingLines_.size()));
+    else
+      for (const QLine& line : pendingLines_) painter_->drawLine(line);
+  }
+  pendingLines_.clear();
 }
 
 // Boxes cover x1..x2-1 and y1..y2-1 like the platform's: Qt's aliased outline of a box of
@@ -223,14 +318,27 @@ static QRectF BoxOf(int x1, int y1, int x2, int y2, bool outlined) {
 }
 
 void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   QPainter* p = painter();
   if (!p) return;
+  // A plain box outlined in its own colour with the thinnest pen is a plain fill of the
+  // same pixels, when nothing cuts it: Qt's thin outline leaves a pixel of its own where
+  // the device's edge or a clip crosses it, and a box under two pixels is all outline.
+  const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (raster_ && SolidBrush(BrushStyle()) && SolidPen(PenStyle()) && PenWidth() <= 1 &&
+      (PenColor() & 0xFFFFFF) == (BrushColor() & 0xFFFFFF) && r - l >= 2 && b - t >= 2 && l >= 0 &&
+      t >= 0 && r <= device_->width() && b <= device_->height() &&
+      (!clipped_ || (l >= clip_.left() && t >= clip_.top() && r <= clip_.right() + 1 && b <= clip_.bottom() + 1))) {
+    p->fillRect(QRect(l, t, r - l, b - t), ToQColor(BrushColor()));
+    return;
+  }
   applyPen(*p);
   applyBrush(*p);
   p->drawRect(BoxOf(x1, y1, x2, y2, PenStyle() != psClear));
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   QPainter* p = painter();
   if (!p) return;
   applyPen(*p);
@@ -245,6 +353,7 @@ static QPolygon ToQPolygon(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::Polygon(const std::vector<TPoint>& points) {
+  DrawPendingLines();
   if (points.size() < 2) return;
   QPainter* p = painter();
   if (!p) return;
@@ -254,6 +363,7 @@ void QtCanvas::Polygon(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::Polyline(const std::vector<TPoint>& points) {
+  DrawPendingLines();
   if (points.size() < 2) return;
   QPainter* p = painter();
   if (!p) return;
@@ -262,6 +372,7 @@ void QtCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void QtCanvas::TextOut(int x, int y, const std::string& text) {
+  DrawPendingLines();
   if (text.empty()) return;
   QPainter* p = painter();
   if (!p) return;
@@ -270,6 +381,10 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->setPen(ToQColor(FontColor()));
   p->setBrush(Qt::NoBrush);
   penKnown_ = brushKnown_ = false;
+  if (text.size() > kLongText) {
+    drawLongText(*p, f, x, y, text);
+    return;
+  }
   const QString s = toQString(text, f.symbol);
   const double scale = FontDrawScale();
   if (FontEscapement() == 0 && stretchX_ == 1.0 && scale == 1.0) {
@@ -287,9 +402,59 @@ void QtCanvas::TextOut(int x, int y, const std::string& text) {
   p->restore();
 }
 
+double QtCanvas::additiveAdvance(FontEntry& f, const std::string& text, size_t n) {
+  if (f.advances.empty()) {
+    f.advances.resize(256);
+    for (int b = 0; b < 256; ++b)
+      f.advances[b] = f.metrics->horizontalAdvance(toQString(std::string(1, static_cast<char>(b)), f.symbol));
+  }
+  // Counted first, then summed: the same for every order of the same characters. Four
+  // tables of counts, so that a run of one character does not wait on its own count.
+  std::vector<size_t> counts(4 * 256);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++counts[bytes[i]];
+    ++counts[256 + bytes[i + 1]];
+    ++counts[512 + bytes[i + 2]];
+    ++counts[768 + bytes[i + 3]];
+  }
+  for (; i < n; ++i) ++counts[bytes[i]];
+  double sum = 0;
+  for (int b = 0; b < 256; ++b)
+    sum += static_cast<double>(counts[b] + counts[256 + b] + counts[512 + b] + counts[768 + b]) * f.advances[b];
+  return sum;
+}
+
+void QtCanvas::drawLongText(QPainter& p, FontEntry& f, int x, int y, const std::string& text) {
+  const double scale = FontDrawScale();
+  QTransform toDevice;
+  toDevice.translate(x, y);
+  toDevice.rotate(-(FontEscapement() / 10.0));
+  toDevice.scale(stretchX_ * scale, scale);
+  // The stretch of the baseline that can show on the device, with a margin of a few ems
+  // for glyphs that reach beyond their advance.
+  const QRectF seen = toDevice.inverted().mapRect(QRectF(0, 0, device_->width(), device_->height()));
+  const double margin = 4 * f.metrics->height();
+  const double from = seen.left() - margin, to = seen.right() + margin;
+  additiveAdvance(f, text, 0);  // fills the table of advances
+  size_t first = 0;
+  double at = 0;
+  while (first < text.size() && at + f.advances[static_cast<unsigned char>(text[first])] < from)
+    at += f.advances[static_cast<unsigned char>(text[first++])];
+  size_t last = first;
+  for (double end = at; last < text.size() && end <= to; ++last) end += f.advances[static_cast<unsigned char>(text[last])];
+  if (last == first) return;
+  p.save();
+  p.setTransform(toDevice, true);
+  p.drawText(QPointF(at, f.ascent), toQString(text.substr(first, last - first), f.symbol));
+  p.restore();
+}
+
 int QtCanvas::TextWidth(const std::string& text) {
   if (text.empty()) return 0;
   FontEntry& f = currentFont(false);
+  if (text.size() > kLongText) return RoundToInt(additiveAdvance(f, text, text.size()) * stretchX_);
   auto it = f.widths.find(text);
   if (it != f.widths.end()) return it->second;
   const double advance = f.metrics->horizontalAdvance(toQString(text, f.symbol));
@@ -304,6 +469,7 @@ int QtCanvas::TextWidth(const std::string& text) {
 int QtCanvas::TextHeight(const std::string&) { return currentFont(false).height; }
 
 void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& picture) {
+  DrawPendingLines();
   if (picture.Empty()) return;
   QPainter* p = painter();
   if (!p) return;
@@ -318,12 +484,14 @@ void QtCanvas::StretchDraw(int x1, int y1, int x2, int y2, const TPicture& pictu
 }
 
 void QtCanvas::SetClipRect(int x1, int y1, int x2, int y2) {
+  DrawPendingLines();
   clip_ = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
   clipped_ = true;
   if (painter_ && painter_->isActive()) painter_->setClipRect(clip_);
 }
 
 void QtCanvas::ClearClip() {
+  DrawPendingLines();
   clipped_ = false;
   if (painter_ && painter_->isActive()) painter_->setClipping(false);
 }

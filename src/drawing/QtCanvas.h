@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QLine>
 #include <QString>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "drawing/Canvas.h"
 
@@ -48,6 +50,10 @@ class QtCanvas final : public TCanvas {
   // (on an image: the pixels are final; on a printer: the job is sent).
   bool Begin();
   void End();
+  // Draws the lines still held back (see Line) so that the device holds everything asked
+  // of it so far; End and every other drawing call do it first. A printer calls it before
+  // a new page.
+  void DrawPendingLines();
   bool Active() const;
 
   // The device font for the current font state (for callers that draw with Qt directly).
@@ -61,13 +67,21 @@ class QtCanvas final : public TCanvas {
     int height = 0;
     double ascent = 0;
     std::unordered_map<std::string, int> widths;
+    // Advance of each byte alone, for long texts (filled on first use).
+    std::vector<double> advances;
   };
 
   QPainter* painter();
   // The font for measuring (FontSize) or drawing (FontDrawPoints).
   FontEntry& currentFont(bool forDrawing);
   QString toQString(const std::string& text, bool symbol) const;
+  // Sum of the advances of text[0, n) byte by byte: how long texts are measured.
+  double additiveAdvance(FontEntry& f, const std::string& text, size_t n);
+  void drawLongText(QPainter& p, FontEntry& f, int x, int y, const std::string& text);
   void applyPen(QPainter& p);
+  bool penApplied() const;
+  // Draws a rectangle's outline from its four sides held in pendingLines_.
+  void strokeOutline(QPainter& p);
   void applyBrush(QPainter& p);
 
   QPaintDevice* device_;
@@ -89,6 +103,13 @@ class QtCanvas final : public TCanvas {
   int appliedPenColor_ = 0, appliedPenWidth_ = 0, appliedPenStyle_ = 0;
   bool brushKnown_ = false;
   int appliedBrushColor_ = 0, appliedBrushStyle_ = 0;
+  // Lines in the painter's pen not drawn yet: a run of thin solid lines, drawn in one
+  // call, or the first sides of what may be a rectangle outline in a wide solid pen,
+  // drawn as one closed outline once the fourth side closes it (separately otherwise).
+  std::vector<QLine> pendingLines_;
+  // Only images take the shortcuts above and the plain fill of Rectangle: a printer gets
+  // every shape as it was asked for.
+  bool raster_ = false;
 };
 
 }  // namespace pel

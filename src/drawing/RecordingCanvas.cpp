@@ -1,5 +1,7 @@
 #include "drawing/RecordingCanvas.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace pel {
@@ -111,10 +113,11 @@ void RecordingCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 // Without a real device: every character is half an em wide and a line one em high, the
-// em being the point size at FontPixelsPerInch in whole pixels.
+// em being the point size at FontPixelsPerInch in whole pixels. Any size and any length of
+// text measure within an int: what would not fit is the largest int.
 static int FakeEm(int points, int ppi) {
-  const int em = (std::abs(points) * ppi + 36) / 72;
-  return em < 1 ? 1 : em;
+  const long long em = (std::llabs(static_cast<long long>(points)) * ppi + 36) / 72;
+  return static_cast<int>(std::clamp<long long>(em, 1, INT_MAX));
 }
 
 int RecordingCanvas::TextWidth(const std::string& text) {
@@ -123,7 +126,9 @@ int RecordingCanvas::TextWidth(const std::string& text) {
     syncInner();
     return inner_->TextWidth(text);
   }
-  return static_cast<int>(text.size()) * FakeEm(FontSize(), fontPpi_) / 2;
+  // Both factors are below 2^31, so their product fits before it is clamped.
+  const long long length = static_cast<long long>(std::min<size_t>(text.size(), INT_MAX));
+  return static_cast<int>(std::min<long long>(length * FakeEm(FontSize(), fontPpi_) / 2, INT_MAX));
 }
 
 int RecordingCanvas::TextHeight(const std::string& text) {
