@@ -47,7 +47,7 @@ test-sanitize: test-asan fuzz-smoke
 $(ASAN_DIR)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF
+	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF -DPELMORA_PCH=ON
 
 configure-asan: deps $(ASAN_DIR)/build.ninja
 
