@@ -4,8 +4,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
-# The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang, -O1, no
-# benchmarks) holds the whole suite and the fuzz targets, so one build serves both.
+# The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang, libraries at
+# -O1, no benchmarks) holds the whole suite and the fuzz targets, so one build serves both.
 ASAN_DIR ?= build-asan
 # Seconds per fuzz target: `make fuzz` runs each this long; `make test` runs each briefly.
 FUZZ_SECONDS ?= 60
@@ -29,11 +29,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The normal suite; with SANITIZE=1 also the same suite under the sanitizers and a short run
-# of every fuzz target. Off by default for now: from a clean clone on 2 cores the sanitizer
-# build and run take about 12 minutes more than the normal suite's 10, too close to CI's
-# half-hour, until the sanitizer build gets cheaper.
-SANITIZE ?= 0
+# The normal suite, then the same suite under the sanitizers and a short run of every fuzz
+# target (SANITIZE=0 skips them). From a clean clone on 2 cores CI runs both in well under
+# its half-hour: the sanitizer build precompiles the tests' headers and builds test files
+# without optimisation.
+SANITIZE ?= 1
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 ifeq ($(SANITIZE),1)
@@ -47,7 +47,7 @@ test-sanitize: test-asan fuzz-smoke
 $(ASAN_DIR)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF
+	  -DPELMORA_SANITIZE=ON -DPELMORA_FUZZ=ON -DPELMORA_BUILD_BENCH=OFF -DPELMORA_PCH=ON
 
 configure-asan: deps $(ASAN_DIR)/build.ninja
 

@@ -11,8 +11,20 @@ for tool in xvfb-run xdotool; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"; exit 77; }
 done
 
+# Seconds to wait for the window: a build with the sanitizers starts several times slower.
+START_SECONDS=${PELMORA_E2E_START_SECONDS:-60}
+
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# A failure says why (the inner script names the step) and shows what the program wrote.
+finish() {
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "end-to-end run FAILED (status $status)"
+    if [ -s "$WORK/stderr.txt" ]; then echo "pelmora's stderr:"; cat "$WORK/stderr.txt"; fi
+  fi
+  rm -rf "$WORK"
+}
+trap finish EXIT
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
 export XDG_RUNTIME_DIR="$WORK/run" LC_ALL=C.UTF-8
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -23,16 +35,25 @@ cp "$EXAMPLE" "$DOC"
 run() {
   cat > "$WORK/inner.sh" <<'INNER'
 set -euo pipefail
-PELMORA=$1 DOC=$2 STEP=$3
-"$PELMORA" "$DOC" 2> "$(dirname "$DOC")/stderr.txt" &
+PELMORA=$1 DOC=$2 STEP=$3 START_SECONDS=$4
+trap 'echo "$STEP start: failed at line $LINENO"' ERR
+"$PELMORA" "$DOC" 2>> "$(dirname "$DOC")/stderr.txt" &
 pid=$!
 # The window appears, titled with the file and the sheet.
-wid=$(timeout 20 xdotool search --sync --name '^informe\.vxg - Página' | head -1)
-[ -n "$wid" ] || { echo "no window"; kill "$pid"; exit 1; }
+wid=$(timeout "$START_SECONDS" xdotool search --sync --name '^informe\.vxg - Página' | head -1) || true
+if [ -z "$wid" ]; then
+  if kill -0 "$pid" 2> /dev/null; then
+    echo "$STEP start: no window after $START_SECONDS s"; kill "$pid"
+  else
+    wait "$pid" && status=0 || status=$?
+    echo "$STEP start: pelmora ended (status $status) before showing its window"
+  fi
+  exit 1
+fi
 title() { xdotool getwindowname "$wid"; }
 wait_title() {
   for _ in $(seq 100); do [[ "$(title)" == $1 ]] && return 0; sleep 0.1; done
-  echo "title is '$(title)', expected '$1'"; return 1
+  echo "$STEP start: title is '$(title)', expected '$1'"; return 1
 }
 xdotool windowfocus --sync "$wid" 2> /dev/null || true
 if [ "$STEP" = first ]; then
@@ -47,10 +68,11 @@ else
 fi
 xdotool key ctrl+q
 for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2> /dev/null; then echo "still running after Ctrl+Q"; kill "$pid"; exit 1; fi
-wait "$pid"
+if kill -0 "$pid" 2> /dev/null; then echo "$STEP start: still running 10 s after Ctrl+Q"; kill "$pid"; exit 1; fi
+wait "$pid" && status=0 || status=$?
+[ "$status" -eq 0 ] || { echo "$STEP start: pelmora exited with status $status after Ctrl+Q"; exit 1; }
 INNER
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/inner.sh" "$PELMORA" "$DOC" "$1"
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/inner.sh" "$PELMORA" "$DOC" "$1" "$START_SECONDS"
 }
 
 run first
