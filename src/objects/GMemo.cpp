@@ -261,7 +261,7 @@ void TGMemo::ShrinkToBoxHeight(TGLaser& surface, TFont& font) const {
   }
 }
 
-bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font) {
+bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, bool stopWhenTooWide) {
   if (IsBlank(paragraph)) {
     Lines.emplace_back();
     return false;
@@ -288,7 +288,10 @@ bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont
       }
       p.remove_prefix(word.size());
     }
-    if (AutoSize == kAutoSizeShrink && WidthOf(surface, font, line) > BoxWidth) tooWide = true;
+    if (AutoSize == kAutoSizeShrink && WidthOf(surface, font, line) > BoxWidth) {
+      tooWide = true;
+      if (stopWhenTooWide) return true;
+    }
     while (!p.empty() && IsSpaceLike(p.front())) p.remove_prefix(1);
     line = TrimRight(line);
     if (line.empty()) {
@@ -366,8 +369,14 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
     running = f;
     again = false;
     Lines.clear();
-    for (const std::string& paragraph : Paragraphs)
-      if (WrapParagraph(surface, paragraph, running)) again = true;
+    // A pass at size 10 or more that meets a line too wide for the box is tried again one
+    // size smaller whatever the rest gives, so it stops there: a long text no longer pays
+    // a whole layout for every size it passes on its way down.
+    const bool trial = AutoSize == kAutoSizeShrink && f.Size >= 10;
+    for (const std::string& paragraph : Paragraphs) {
+      if (WrapParagraph(surface, paragraph, running, trial)) again = true;
+      if (again && trial) break;
+    }
     if (AutoSize == kAutoSizeShrink) {
       const double total = static_cast<double>(Lines.size()) * HeightOf(surface, running);
       if (again || total > BoxHeight) {

@@ -91,8 +91,9 @@ class TGMemo : public TGTextoObj {
   void ShrinkToBoxHeight(TGLaser& surface, TFont& font) const;
   // Wraps one paragraph into Lines, justifying all but its last line when Alignment is 3.
   // `font` carries style and font tags from line to line. True when a shrinking box got a
-  // line wider than itself.
-  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font);
+  // line wider than itself; with `stopWhenTooWide` it returns at that line, leaving Lines
+  // incomplete (good only for deciding to try a smaller size).
+  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, bool stopWhenTooWide = false);
   // A justified line: the room left spread over its spaces, or between its letters.
   std::string JustifyLine(TGLaser& surface, TFont& font, const std::string& line) const;
   // Sets the box height to the lines' height (plus 0.1 cm) when it differs by more than
