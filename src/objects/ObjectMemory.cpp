@@ -117,7 +117,11 @@ void PoolFree(void* block, size_t bytes) noexcept {
 
 PoolUsage CurrentPoolUsage() {
   std::lock_guard<std::mutex> lock(gPool.mutex);
-  return {gPool.reserved, gPool.inUse};
+#ifdef PEL_POOL_PASS_THROUGH
+  return {gPool.reserved, gPool.inUse, false};
+#else
+  return {gPool.reserved, gPool.inUse, true};
+#endif
 }
 
 }  // namespace pel

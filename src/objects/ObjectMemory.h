@@ -26,10 +26,13 @@ void* PoolAllocate(size_t bytes);
 // ignored.
 void PoolFree(void* block, size_t bytes) noexcept;
 
-// Bytes the pool holds from the system (chunks), and of them in blocks now handed out.
+// Bytes the pool holds from the system (chunks), and of them in blocks now handed out;
+// `pooled` is false in builds where every block comes from the general heap (sanitizers),
+// and then both counts stay 0.
 struct PoolUsage {
   size_t reserved = 0;
   size_t inUse = 0;
+  bool pooled = true;
 };
 PoolUsage CurrentPoolUsage();
 

@@ -18,11 +18,9 @@
 namespace pel {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
+// Sanitizer builds hand every block to the general heap (the library says which it is:
+// clang and gcc announce AddressSanitizer differently).
+bool Pooled() { return CurrentPoolUsage().pooled; }
 
 TEST(ObjectMemory, ObjectsFreedThroughTheBaseGiveBackTheirWholeBlock) {
   const size_t before = CurrentPoolUsage().inUse;
@@ -35,7 +33,7 @@ TEST(ObjectMemory, ObjectsFreedThroughTheBaseGiveBackTheirWholeBlock) {
     list.push_back(std::make_unique<TGMemo>());
     list.push_back(std::make_unique<TGTabla>());
     for (int i = 0; i < 40; ++i) list[2]->Points.push_back({i * 0.5, i * 0.25});  // past the pooled sizes
-    if (kPooled) EXPECT_GT(CurrentPoolUsage().inUse, before);
+    if (Pooled()) EXPECT_GT(CurrentPoolUsage().inUse, before);
     // Blocks are aligned for any member type.
     for (const auto& o : list) EXPECT_EQ(reinterpret_cast<uintptr_t>(o.get()) % 16, 0u);
   }
