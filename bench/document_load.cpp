@@ -344,17 +344,10 @@ struct Timing {
   double cpu = -1;  // user + system, every thread
 };
 
-// `bzip2 -dc path > /dev/null`; negative figures when it could not run.
-Timing Bzip2Program(const char* path) {
+// Waits for the child `pid` forked at wall time `t0`: its wall time to exit and the CPU
+// time of all its threads; negative figures when it failed or could not run.
+Timing Waited(pid_t pid, double t0) {
   Timing t;
-  const double t0 = WallSeconds();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) dup2(devNull, 1);
-    execlp("bzip2", "bzip2", "-dc", path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
   int status = 0;
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -366,6 +359,19 @@ Timing Bzip2Program(const char* path) {
   return t;
 }
 
+// `bzip2 -dc path > /dev/null`; negative figures when it could not run.
+Timing Bzip2Program(const char* path) {
+  const double t0 = WallSeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, 1);
+    execlp("bzip2", "bzip2", "-dc", path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return Waited(pid, t0);
+}
+
 // `f` in a child process, as a viewer loads a document in a process of its own: the heap
 // the child starts from is given back to the system first, so no run finds pages an
 // earlier run has already touched (in-process runs did: whichever load came first after a
@@ -374,7 +380,6 @@ Timing Bzip2Program(const char* path) {
 // every thread of the child.
 template <typename F>
 Timing InChild(F&& f) {
-  Timing t;
   malloc_trim(0);
   const double t0 = WallSeconds();
   const pid_t pid = fork();
@@ -382,15 +387,7 @@ Timing InChild(F&& f) {
     f();
     _exit(0);
   }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return t;
-  }
-  t.wall = WallSeconds() - t0;
-  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return t;
+  return Waited(pid, t0);
 }
 
 
