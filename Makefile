@@ -60,7 +60,7 @@ test-asan: build-asan
 # Targets to leave out of the short run (names, space-separated).
 FUZZ_SMOKE_SKIP ?=
 fuzz-smoke: build-asan
-	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
+	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" FUZZ_SEED=1 bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
 
 # Every fuzz target for FUZZ_SECONDS, e.g. `make fuzz FUZZ_SECONDS=3600`.
 fuzz: build-asan

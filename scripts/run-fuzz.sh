@@ -27,6 +27,9 @@ while read -r name dict; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=768
         -print_final_stats=1 -artifact_prefix="$findings/")
   [ "$dict" != "-" ] && args+=(-dict="$dict")
+  # A fixed seed (FUZZ_SEED) makes a short run repeat the same mutations, so what it finds
+  # in CI is found again by the same run here.
+  [ -n "${FUZZ_SEED:-}" ] && args+=(-seed="$FUZZ_SEED")
   log="$build/fuzz/$name.log"
   if "$build/bin/fuzz_$name" "${args[@]}" "$corpus" "$build/fuzz/seeds/$name" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

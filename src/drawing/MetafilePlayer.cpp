@@ -12,7 +12,7 @@ QTransform Player::Mapping() const {
     if (!p_) return {};
     const QRectF window = dc_.windowSet ? QRectF(dc_.windowOrg, dc_.windowExt) : box_;
     if (window.width() == 0 || window.height() == 0) return QTransform(0, 0, 0, 0, 0, 0);
-    return QTransform::fromTranslate(-window.x(), -window.y()) *
+    return QTransform::fromTranslate(-qreal(window.x()), -qreal(window.y())) *
            QTransform::fromScale(target_.width() / window.width(), target_.height() / window.height()) *
            QTransform::fromTranslate(target_.x(), target_.y()) * base_;
   }
@@ -31,7 +31,7 @@ QTransform Player::Mapping() const {
       sy = std::copysign(m, sy);
     }
   }
-  return dc_.world * QTransform::fromTranslate(-dc_.windowOrg.x(), -dc_.windowOrg.y()) *
+  return dc_.world * QTransform::fromTranslate(-qreal(dc_.windowOrg.x()), -qreal(dc_.windowOrg.y())) *
          QTransform::fromScale(sx, sy) * QTransform::fromTranslate(dc_.viewportOrg.x(), dc_.viewportOrg.y()) *
          frameToTarget_ * base_;
 }

@@ -92,7 +92,7 @@ void Player::Text(const TextRun& run) {
   else if (h == kTaRight) x0 = -w;
   if ((dc_.textAlign & kTaBaseline) == kTaBaseline) baseline = 0;
   else if (dc_.textAlign & kTaBottom) baseline = -fm.descent();
-  const double turn = -lf.escapement / 10.0 + std::atan2(dc_.world.m12(), dc_.world.m11()) * 180 / M_PI;
+  const double turn = -static_cast<double>(lf.escapement) / 10.0 + std::atan2(dc_.world.m12(), dc_.world.m11()) * 180 / M_PI;
   const QPointF at = t.map(ref);
   QTransform m = QTransform::fromTranslate(at.x(), at.y());
   m.rotate(turn);
