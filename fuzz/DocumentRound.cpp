@@ -24,7 +24,7 @@ class RecordingTarget final : public TDrawTarget {
 
 }  // namespace
 
-void LoadDrawSave(std::string bytes, bool compressed) {
+void LoadDrawSave(std::string bytes, bool compressed, std::vector<std::string>* certificates) {
   TStream s(std::move(bytes));
   if (compressed) DecompressStream(s);
   static const ProgramContext context = [] {
@@ -45,6 +45,7 @@ void LoadDrawSave(std::string bytes, bool compressed) {
   }
   TStream out;
   doc.SaveToStream(out);
+  if (certificates) *certificates = doc.Certificates;
 }
 
 }  // namespace pel::fuzz
