@@ -327,34 +327,39 @@ int TGLaser::measureWidth(TFont& font, const std::string& text, bool keepFont, M
   if (used) *used = {c.FontSize(), ratio};
   long double total = 0;
 
-  std::string_view rest(text);
-  while (!rest.empty()) {
+  // What is left to measure is all.substr(pos).
+  const std::string_view all(text);
+  MarkupScanner scan(all);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    std::string_view rest = all.substr(pos);
     size_t end = rest.size();
     size_t skip = 0;
     TMarkupTagId current = mtNone;
     // Every tag starts with "<": a rest without one is a single run (a long line of a
     // damaged file is then not searched once per tag).
-    const bool tagged = rest.find('<') != std::string_view::npos;
-    for (const TMarkupTag& tag : MarkupTags) {
-      if (!tagged) break;
+    const bool tagged = scan.Char('<', pos) != std::string_view::npos;
+    for (size_t i = 0; i < MarkupTags.size() && tagged; ++i) {
+      const TMarkupTag& tag = MarkupTags[i];
       if (!tag.SplitPoint) continue;
-      const size_t p = rest.find(tag.Text);
+      const size_t at = scan.Tag(i, pos);
       // The run before the tag must be shorter than the one found so far; a tag in front
       // gives an empty run.
-      if (p == std::string_view::npos || p + 1 >= end) continue;
-      end = p;
+      if (at == std::string_view::npos || at - pos + 1 >= end) continue;
+      end = at - pos;
       current = tag.Id;
       if (tag.Closed()) {
         skip = tag.Text.size();
       } else {
-        const size_t gt = rest.find('>', p);
-        skip = gt == std::string_view::npos ? rest.size() - p : gt - p + 1;
+        const size_t gt = scan.Char('>', at);
+        skip = gt == std::string_view::npos ? all.size() - at : gt - at + 1;
       }
     }
     const std::string_view run = rest.substr(0, end);
     const std::string_view argument =
         current == mtFontName ? rest.substr(end + 6, skip - 6) : std::string_view();
-    rest.remove_prefix(std::min(rest.size(), end + skip));
+    pos += std::min(rest.size(), end + skip);
+    rest = all.substr(pos);
 
     if (!tagged && run.size() == text.size())
       total += c.TextWidth(text) * ratio;
@@ -417,42 +422,48 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
   const int y0 = y;
   long double advance = 0;
 
-  std::string rest = text;
-  while (!rest.empty()) {
-    size_t end = rest.size();
+  // What is left to draw is all.substr(pos): the walk only moves forward, so the scanner
+  // keeps it to a few passes over the text.
+  const std::string_view all(text);
+  MarkupScanner scan(all);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.size() - pos;
     // Screen text goes word by word, each word with its following space, so that every
     // word stands where the measurement put it.
     if (IsScreen) {
-      const size_t space = rest.find(' ');
-      if (space != std::string::npos) end = space + 1;
+      const size_t space = scan.Char(' ', pos);
+      if (space != std::string::npos) end = space - pos + 1;
     }
     TMarkupTagId current = mtNone;
-    for (const TMarkupTag& tag : MarkupTags) {
-      const size_t p = rest.find(tag.Text);
-      if (p == std::string::npos || p + 1 >= end) continue;
-      if (p > 0) {
-        end = std::min(end, p);
+    for (size_t i = 0; i < MarkupTags.size(); ++i) {
+      const TMarkupTag& tag = MarkupTags[i];
+      const size_t at = scan.Tag(i, pos);
+      if (at == std::string::npos || at - pos + 1 >= end) continue;
+      if (at > pos) {
+        end = std::min(end, at - pos);
         continue;
       }
-      rest.erase(0, tag.Text.size());
+      pos += tag.Text.size();
       current = tag.Id;
       switch (tag.Id) {
         case mtColor:
-          if (rest.find('>') == 3) {
+          // Taken only when the first ">" after the tag closes a three-character argument.
+          if (scan.Char('>', pos) == pos + 3) {
             SavedColor = font.Color;
-            for (int i = 0; i < 3; ++i) ColorDigit(rest[i]);
-            MarkupColor(std::string_view(rest).substr(0, 3), font.Color);
-            rest.erase(0, 4);
+            for (int k = 0; k < 3; ++k) ColorDigit(all[pos + k]);
+            MarkupColor(all.substr(pos, 3), font.Color);
+            pos += 4;
           } else {
             current = mtNone;
           }
           break;
         case mtFontName: {
-          const size_t gt = rest.find('>');
+          const size_t gt = scan.Char('>', pos);
           if (gt != std::string::npos) {
             SavedFontName = font.Name;
-            font.Name = rest.substr(0, gt);
-            rest.erase(0, gt + 1);
+            font.Name = std::string(all.substr(pos, gt - pos));
+            pos = gt + 1;
           } else {
             current = mtNone;
           }
@@ -467,9 +478,9 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
     }
     ApplyStyleTag(current, font.Style);
     if (end == 0) continue;
-    end = std::min(end, rest.size());
+    end = std::min(end, all.size() - pos);
 
-    const std::string piece = rest.substr(0, end);
+    const std::string piece(all.substr(pos, end));
     // Measured before it is drawn, so that it is drawn in the very font its width comes
     // from, scaled as that width is: the piece then ends where the next one starts.
     MeasuringFont measured;
@@ -497,7 +508,7 @@ void TGLaser::TextOutPx(int x, int y, double angle, const std::string& text, TFo
     c.SetFontDrawing(0, 1);
 
     advance += width * scale;
-    rest.erase(0, end);
+    pos += end;
     x = Rnd(cosA * advance) + x0;
     y = Rnd(sinA * advance) + y0;
   }

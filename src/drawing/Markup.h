@@ -51,6 +51,33 @@ inline constexpr std::array<TMarkupTag, 13> MarkupTags{{
     {mtUnderlineOff, "</u>", true, false},
 }};
 
+// Where the tags and the characters '<', '>' and ' ' next occur in one text, for walks that
+// go through it from front to back. What was searched is remembered, so a walk costs about
+// one pass over the text per needle however many tags it meets: searching from each tag to
+// the end of the text, as a plain find does, made a line of many tags cost the square of
+// its length (a 500 KB line took half a minute to draw). Answers are those of
+// std::string_view::find for any order of calls; only the cost assumes mostly forward ones.
+// The text must outlive the scanner.
+class MarkupScanner {
+ public:
+  explicit MarkupScanner(std::string_view text) : text_(text) {}
+  // As text.find(MarkupTags[index].Text, from).
+  size_t Tag(size_t index, size_t from) { return Next(memos_[index], MarkupTags[index].Text, from); }
+  // As text.find(c, from); `c` is one of '<', '>' and ' '.
+  size_t Char(char c, size_t from);
+
+ private:
+  // No occurrence starts in [lo, at); one starts at `at`, or none at or after lo when it is npos.
+  struct Memo {
+    size_t lo = std::string_view::npos;
+    size_t at = std::string_view::npos;
+  };
+  size_t Next(Memo& memo, std::string_view needle, size_t from) const;
+
+  std::string_view text_;
+  std::array<Memo, MarkupTags.size() + 3> memos_{};
+};
+
 // The text without its tags. Closed tags are removed everywhere; each "<color:" and
 // "<tipo:" is removed together with the four characters after it when a ">" follows it
 // anywhere (the three-digit colour argument and its ">").

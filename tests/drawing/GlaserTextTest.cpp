@@ -2,7 +2,9 @@
 // half-em advances (at 72 dpi a 32-point font is 32 pixels high, 16 per character).
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <numbers>
+#include <random>
 
 #include "common/TestSupport.h"
 #include "drawing/DrawingTestSupport.h"
@@ -48,6 +50,79 @@ TEST(Markup, StripMarkupRemovesEveryTag) {
       {"no tags < here >", "no tags < here >"},
   };
   for (const auto& c : cases) EXPECT_EQ(StripMarkup(c.in), c.out) << c.in;
+}
+
+// Removing a tag may join the text around it into a new tag, which goes as well: the
+// result is that of removing the first tag and searching again from the start, as this
+// plain (and slow) reference does.
+std::string StripByResearching(std::string text) {
+  for (const TMarkupTag& tag : MarkupTags) {
+    if (tag.Closed()) {
+      // Closed tags are removed in one pass: joins are left.
+      std::string out;
+      size_t from = 0;
+      for (size_t p = text.find(tag.Text); p != std::string::npos; p = text.find(tag.Text, from)) {
+        out.append(text, from, p - from);
+        from = p + tag.Text.size();
+      }
+      text = out + text.substr(from);
+      continue;
+    }
+    for (size_t p = text.find(tag.Text); p != std::string::npos; p = text.find(tag.Text)) {
+      std::string rest = text.substr(p + tag.Text.size());
+      if (rest.find('>') != std::string::npos) rest.erase(0, 4);
+      text = text.substr(0, p) + rest;
+    }
+  }
+  return text;
+}
+
+// Texts built from pieces of tags, so that removals join new tags.
+std::string RandomMarkup(std::mt19937& rng, int pieces) {
+  static const char* const kPieces[] = {"<",      ">",   "color:", "tipo:", "<color:", "</color>", "<tipo:",
+                                        "</b>",   "<b>", "<s>",    "<^>",   "x",       "0",        "9",
+                                        "090>",   " ",   "<co",    "lor:",  "<col",    "or:1>",    "<c<color:"};
+  std::string text;
+  for (int i = 0; i < pieces; ++i) text += kPieces[rng() % std::size(kPieces)];
+  return text;
+}
+
+TEST(Markup, StripMarkupRemovesTagsJoinedByRemovals) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<col<color:000>or:abcd>z", ">z"},  // the join is a tag too, and takes four characters
+      {"<col<color:or:abcd", "abcd"},      // no ">": each tag alone goes
+      {"<<color:1>x>color:2>yz", ""},
+      {"<<b>b>", "<b>"},                   // closed tags are removed in one pass
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripMarkup(c.in), c.out) << c.in;
+  std::mt19937 rng(2026);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomMarkup(rng, 1 + static_cast<int>(rng() % 30));
+    ASSERT_EQ(StripMarkup(text), StripByResearching(text)) << text;
+  }
+}
+
+// The scanner answers as find does, in whatever order it is asked.
+TEST(Markup, ScannerAnswersAsFind) {
+  std::mt19937 rng(14);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = RandomMarkup(rng, static_cast<int>(rng() % 25));
+    MarkupScanner scan(text);
+    for (int q = 0; q < 60; ++q) {
+      // Mostly forward, sometimes back, sometimes past the end.
+      const size_t from = rng() % (text.size() + 3);
+      const size_t index = rng() % (MarkupTags.size() + 3);
+      if (index < MarkupTags.size()) {
+        ASSERT_EQ(scan.Tag(index, from), std::string_view(text).find(MarkupTags[index].Text, from)) << text;
+      } else {
+        const char c = "<> "[index - MarkupTags.size()];
+        ASSERT_EQ(scan.Char(c, from), text.find(c, from)) << text << " " << c << " " << from;
+      }
+    }
+  }
 }
 
 // Every tag of the table, with a well-formed argument where it takes one, is consumed by
