@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "format/VXStreams.h"
@@ -20,6 +21,9 @@ namespace {
 // A linked file larger than this is no picture anyone embeds in a report; refusing it keeps
 // a name such as a device or a huge log from eating the memory.
 constexpr std::uintmax_t kMaxLinkedFileBytes = 256u << 20;
+// No path longer than this opens on Linux (PATH_MAX): longer ones are not tried. Stored
+// bytes only grow on their way to UTF-8, so this drops nothing that could be found.
+constexpr size_t kMaxPathBytes = 4096;
 
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -43,9 +47,10 @@ bool ClimbsOut(const std::string& path) {
   return false;
 }
 
-std::string JoinBelow(const std::string& folder, std::string relative) {
-  while (!relative.empty() && IsSeparator(relative.front())) relative.erase(0, 1);
-  return folder + "/" + ToFileSystemPath(relative);
+std::string JoinBelow(const std::string& folder, const std::string& relative) {
+  size_t start = 0;
+  while (start < relative.size() && IsSeparator(relative[start])) ++start;
+  return folder + "/" + ToFileSystemPath(relative.substr(start));
 }
 
 // The whole file when it is a regular file of a sensible size; false otherwise.
@@ -87,14 +92,22 @@ std::vector<std::string> LinkedFileCandidates(const std::string& fileName, const
   // "." and ".." are folders, never pictures; the regular-file test drops them anyway.
   out.push_back(JoinBelow(programFolder, bare));
 
-  const size_t colon = fileName.find(':');
-  std::string rest = colon == std::string::npos ? fileName : fileName.substr(colon + 1);
-  while (rest.size() > bare.size()) {
-    // The document names the file; it may only be looked for below the program's folder.
-    if (!ClimbsOut(rest)) out.push_back(JoinBelow(programFolder, rest));
-    const size_t cut = rest.find_first_of("\\/");
-    if (cut == std::string::npos) break;
-    rest.erase(0, cut + 1);
+  // Each tail of the stored path after a separator, longest first. The tails are walked in
+  // place and only those short enough to name a file are built: a hostile name of many
+  // thousand folders made one copy of the rest per folder (gigabytes for a 160 KB name).
+  const std::string_view name(fileName);
+  const size_t colon = name.find(':');
+  size_t start = colon == std::string_view::npos ? 0 : colon + 1;
+  while (name.size() - start > bare.size()) {
+    const std::string_view rest = name.substr(start);
+    if (rest.size() <= kMaxPathBytes) {
+      // The document names the file; it may only be looked for below the program's folder.
+      const std::string tail(rest);
+      if (!ClimbsOut(tail)) out.push_back(JoinBelow(programFolder, tail));
+    }
+    const size_t cut = name.find_first_of("\\/", start);
+    if (cut == std::string_view::npos) break;
+    start = cut + 1;
   }
   return out;
 }

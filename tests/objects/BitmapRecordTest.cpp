@@ -256,6 +256,28 @@ TEST_F(LinkedFiles, NamesCannotClimbOutOfTheProgramFolder) {
   EXPECT_FALSE(b.Picture.Empty());
 }
 
+// A stored name of many thousand folders costs what its length does: only tails short
+// enough to name a file are tried, and the short ones are still found.
+TEST_F(LinkedFiles, NamesOfManyFoldersStayCheap) {
+  const std::string p = program_.string();
+  for (const char* folder : {"a\\", "\\", "ab/"}) {
+    std::string name;
+    for (int i = 0; i < 200'000; ++i) name += folder;
+    name += "escudo.png";
+    const std::vector<std::string> candidates = LinkedFileCandidates(name, p);
+    ASSERT_GE(candidates.size(), 3u) << folder;
+    EXPECT_EQ(candidates[2], p + "/escudo.png") << folder;
+    EXPECT_LE(candidates.size(), 3u + 4096u) << folder;
+    for (size_t i = 3; i < candidates.size(); ++i) EXPECT_LE(candidates[i].size(), p.size() + 1 + 4096) << folder;
+  }
+  Put(program_ / "a" / "escudo.png", ImageBytes(6, 3, "PNG"));
+  std::string name;
+  for (int i = 0; i < 200'000; ++i) name += "a\\";
+  TGBitMap b(name + "escudo.png", 0, 0, 1, 1);
+  b.FindLinkedFile();
+  EXPECT_EQ(b.Picture.Width(), 6);
+}
+
 TEST_F(LinkedFiles, FoldersAndUndecodableFilesLeaveThePictureEmptyWithoutMessage) {
   Recorder().Clear();
   fs::create_directories(program_ / "carpeta.png");
