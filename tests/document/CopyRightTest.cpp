@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <random>
 
 #include "common/TestSupport.h"
 #include "document/CopyRight.h"
@@ -57,6 +59,34 @@ TEST(CopyRight, LinesReadAndWriteBack) {
     EXPECT_EQ(block.CopyrightLine(), c.written) << c.line;
     EXPECT_TRUE(block.NeedsRebuild) << c.line;
   }
+}
+
+// Taking a colour tag out may join the text around it into a new one, which goes too: the
+// text reads as if each first tag were removed and the search begun again, as this plain
+// (and slow) reference does.
+std::string WithoutColorTagsByResearching(std::string text) {
+  for (;;) {
+    const size_t tag = LowerCaseCp1252(text).find("<color:");
+    if (tag == std::string::npos) return text;
+    const size_t close = text.find('>', tag + 7);
+    text.erase(tag, (close == std::string::npos ? tag + 7 : close + 1) - tag);
+  }
+}
+
+TEST(CopyRight, ColourTagsJoinedByRemovalsGoToo) {
+  static const char* const kPieces[] = {"<", "<c", "<Co", "olor:", "color:", "<color:", "<COLOR:",
+                                        "<col", "or:", ">", "x", "1", "\xc7"};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = static_cast<int>(rng() % 24); n > 0; --n) text += kPieces[rng() % std::size(kPieces)];
+    TCopyRight block;
+    block.ParseCopyrightLine("COPYRIGHT:" + text);
+    ASSERT_EQ(block.CopyrightText, WithoutColorTagsByResearching(text)) << text;
+  }
+  TCopyRight block;
+  block.ParseCopyrightLine("COPYRIGHT:<col<color:9>or:1>Lab [2]");
+  EXPECT_EQ(block.CopyrightText, "Lab ");
 }
 
 TEST(CopyRight, ExtractedFromTheHeaderText) {
