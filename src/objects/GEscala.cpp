@@ -69,20 +69,27 @@ void TGRotulos::RemoveOverlaps() {
     return b.minX - kLabelClearance > a.maxX || a.minX - kLabelClearance > b.maxX ||
            b.minY - kLabelClearance > a.maxY || a.minY - kLabelClearance > b.maxY;
   };
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (size_t i = 0; i < Items.size() && !removed; ++i) {
-      for (size_t j = i + 1; j < Items.size(); ++j) {
-        if (apart(boxes[i], boxes[j])) continue;
-        const size_t gone =
-            Items[j].Object->GetFontSize() <= Items[i].Object->GetFontSize() ? j : i;
-        Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(gone));
-        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(gone));
-        removed = true;
-        break;
-      }
+  // The first overlapping pair in list order goes first, again and again. The pairs before
+  // it were apart and stay so when a label goes, so the search resumes where it found the
+  // pair instead of at the start: starting over cost the cube of the labels (an axis of
+  // 4000 labels took seconds).
+  size_t i = 0, j = 1;
+  while (i < Items.size()) {
+    if (j >= Items.size()) {
+      ++i;
+      j = i + 1;
+      continue;
     }
+    if (apart(boxes[i], boxes[j])) {
+      ++j;
+      continue;
+    }
+    const size_t gone = Items[j].Object->GetFontSize() <= Items[i].Object->GetFontSize() ? j : i;
+    Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(gone));
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(gone));
+    // The label after the one gone takes its place: all its later pairs are new when it
+    // takes i's place; in j's place it is the next to compare with i.
+    if (gone == i) j = i + 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "common/TestSupport.h"
 #include "objects/GCurves.h"
@@ -350,6 +351,51 @@ TEST(ChartScale, OverlappingLabelsKeepTheLargerFont) {
   for (auto& item : labels.Items) kept.push_back(item.Object->GetText());
   EXPECT_EQ(kept, (std::vector<std::string>{"6.0", "9.1"}));
   EXPECT_EQ(labels.Items[0].Object->GetFontSize(), 40);
+}
+
+// The first overlapping pair in list order is settled first, again from the start each
+// time, as this plain (and slow) reference does.
+std::vector<std::string> KeptByStartingOver(TGRotulos& labels) {
+  auto& items = labels.Items;
+  auto apart = [](TGTextoObj& a, TGTextoObj& b) {
+    return b.MinX() - 0.05 > a.MaxX() || a.MinX() - 0.05 > b.MaxX() || b.MinY() - 0.05 > a.MaxY() ||
+           a.MinY() - 0.05 > b.MaxY();
+  };
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (size_t i = 0; i < items.size() && !removed; ++i)
+      for (size_t j = i + 1; j < items.size() && !removed; ++j) {
+        if (apart(*items[i].Object, *items[j].Object)) continue;
+        const bool later = items[j].Object->GetFontSize() <= items[i].Object->GetFontSize();
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(later ? j : i));
+        removed = true;
+      }
+  }
+  std::vector<std::string> kept;
+  for (auto& item : items) kept.push_back(item.Object->GetText());
+  return kept;
+}
+
+TEST(ChartScale, OverlapsAreSettledInListOrder) {
+  auto chart = ChartWith(1, 2, 10, 6, "PUNTOS", {{0, 0}, {10, 5}});
+  const TPlotArea area = chart->PlotArea();
+  std::mt19937 rng(8);
+  for (int round = 0; round < 200; ++round) {
+    TGRotulos labels(chart.get()), reference(chart.get());
+    const int count = 2 + static_cast<int>(rng() % 40);
+    for (int n = 0; n < count; ++n) {
+      const int axis = rng() % 2 ? kAxisX : kAxisY;
+      const int kind = static_cast<int>(rng() % 3);
+      const double at = (axis == kAxisX ? area.Left : area.Top) + (rng() % 600) / 100.0;
+      const std::string text = std::to_string(rng() % 1000);
+      labels.Add(axis, kind, at, text);
+      reference.Add(axis, kind, at, text);
+    }
+    labels.RemoveOverlaps();
+    std::vector<std::string> kept;
+    for (auto& item : labels.Items) kept.push_back(item.Object->GetText());
+    ASSERT_EQ(kept, KeptByStartingOver(reference)) << round;
+  }
 }
 
 TEST(ChartScale, DegenerateLayoutsStillEnd) {
