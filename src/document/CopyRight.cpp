@@ -10,6 +10,7 @@
 #include "objects/GTexto.h"
 #include "support/Encoding.h"
 #include "support/Numbers.h"
+#include "support/RepeatedRemoval.h"
 
 namespace pel {
 
@@ -25,49 +26,20 @@ constexpr int kBandFontSize = 25;
 constexpr size_t kCentredTextLimit = 120;
 
 // The text without its colour tags: "<color:" in any case, up to and with the first ">"
-// after it, or the tag alone when none follows. Taking a tag out can join the text around it
-// into a new tag, which goes too: the result is that of removing the first tag and searching
-// again from the start, but the text is walked once (searching again after each removal
-// made a hostile line of many tags cost the square of its length, seconds per 100 KB).
+// after it, or the tag alone when none follows; a removal that joins the text around it into
+// a new tag takes that one too.
 std::string WithoutColorTags(const std::string& text) {
   const std::string lower = LowerCaseCp1252(text);
   if (lower.find(kColorTag) == std::string::npos) return text;
-  // What is left is out + text[pos..]; out holds no whole tag. outLower is out in lower case.
-  std::string out, outLower;
-  out.reserve(text.size());
-  outLower.reserve(text.size());
-  size_t pos = 0;
-  size_t close = 0;  // the first ">" at or after the last place asked, or npos
+  size_t close = std::string::npos;  // the first ">" at or after the last tag end asked
   bool closeKnown = false;
-  auto dropTagFrom = [&](size_t tagEnd) {
+  return RemoveEachFirstOccurrence(text, lower, kColorTag, [&](size_t tagEnd) {
     if (!closeKnown || (close != std::string::npos && close < tagEnd)) {
       close = text.find('>', tagEnd);
       closeKnown = true;
     }
-    pos = close == std::string::npos ? tagEnd : close + 1;
-  };
-  for (;;) {
-    // A tag that begins in the end of out and runs on into text[pos..]; the earliest first.
-    bool joined = false;
-    for (size_t k = std::min(kColorTag.size() - 1, out.size()); k >= 1; --k) {
-      if (std::string_view(outLower).substr(outLower.size() - k) == kColorTag.substr(0, k) &&
-          std::string_view(lower).substr(pos, kColorTag.size() - k) == kColorTag.substr(k)) {
-        out.resize(out.size() - k);
-        outLower.resize(outLower.size() - k);
-        dropTagFrom(pos + kColorTag.size() - k);
-        joined = true;
-        break;
-      }
-    }
-    if (joined) continue;
-    const size_t tag = lower.find(kColorTag, pos);
-    if (tag == std::string::npos) break;
-    out.append(text, pos, tag - pos);
-    outLower.append(lower, pos, tag - pos);
-    dropTagFrom(tag + kColorTag.size());
-  }
-  out.append(text, pos, std::string::npos);
-  return out;
+    return close == std::string::npos ? tagEnd : close + 1;
+  });
 }
 
 bool IsCopyrightLine(std::string_view line) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/Numbers.h"
+#include "support/RepeatedRemoval.h"
 
 namespace pel {
 
@@ -30,47 +31,6 @@ size_t MarkupScanner::Next(Memo& memo, std::string_view needle, size_t from) con
   return memo.at;
 }
 
-namespace {
-
-// Removes every `tag` (one that takes an argument) with, when a ">" follows it anywhere,
-// the four characters after it. Each removal may join the text around it into a new tag,
-// which goes too: the result is that of removing the first tag and searching again from
-// the start, but the text is walked once (searching from the start after each removal cost
-// the square of the text's length).
-std::string StripArgumentTags(const std::string& text, std::string_view tag) {
-  const size_t lastGt = text.rfind('>');
-  std::string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  // What is left is out + text[pos..]; out holds no whole tag.
-  auto dropTagEnding = [&](size_t tagEnd) {
-    pos = tagEnd;
-    if (lastGt != std::string::npos && lastGt >= pos) pos += std::min<size_t>(4, text.size() - pos);
-  };
-  while (true) {
-    // A tag that begins in the end of out and runs on into text[pos..]; the earliest first.
-    bool joined = false;
-    for (size_t k = std::min(tag.size() - 1, out.size()); k >= 1; --k) {
-      if (std::string_view(out).substr(out.size() - k) == tag.substr(0, k) &&
-          std::string_view(text).substr(pos, tag.size() - k) == tag.substr(k)) {
-        out.resize(out.size() - k);
-        dropTagEnding(pos + tag.size() - k);
-        joined = true;
-        break;
-      }
-    }
-    if (joined) continue;
-    const size_t found = text.find(tag, pos);
-    if (found == std::string::npos) break;
-    out.append(text, pos, found - pos);
-    dropTagEnding(found + tag.size());
-  }
-  out.append(text, pos, std::string::npos);
-  return out;
-}
-
-}  // namespace
-
 std::string StripMarkup(std::string_view input) {
   std::string text(input);
   if (input.find('<') == std::string_view::npos) return text;  // every tag starts with "<"
@@ -90,7 +50,13 @@ std::string StripMarkup(std::string_view input) {
     }
     // Opening tags with an argument: the argument is dropped only when a ">" closes it
     // somewhere after the tag; without one the tag alone goes.
-    if (text.find(tag.Text) != std::string::npos) text = StripArgumentTags(text, tag.Text);
+    // A removal may join the text around it into a new tag, which goes too.
+    if (text.find(tag.Text) == std::string::npos) continue;
+    const size_t lastGt = text.rfind('>');
+    const size_t size = text.size();
+    text = RemoveEachFirstOccurrence(text, text, tag.Text, [&](size_t tagEnd) {
+      return lastGt != std::string::npos && lastGt >= tagEnd ? std::min<size_t>(tagEnd + 4, size) : tagEnd;
+    });
   }
   return text;
 }
