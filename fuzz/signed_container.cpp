@@ -27,6 +27,7 @@
 #include "format/VXStreams.h"
 #include "signing/SignedContainer.h"
 #include "signing/VXFirmas.h"
+#include "support/TextLines.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ using pel::test::TestIdentity;
 const TestIdentity& Root() {
   static const TestIdentity root = pel::test::MakeRoot({"Fuzz Root", "Fuzz CA"});
   return root;
-}
-
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty() && lines.size() < 6) {
-    const size_t end = text.find('\n');
-    lines.emplace_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
 }
 
 // A certificate issued by the root whose subject carries `commonName` and `organization`
@@ -71,7 +62,8 @@ void SignedLoad(std::string_view input) {
   const unsigned char control = static_cast<unsigned char>(input[0]);
   input.remove_prefix(1);
   const size_t nul = input.find('\0');
-  const std::vector<std::string> lines = Lines(input.substr(0, nul));
+  std::vector<std::string> lines = pel::SplitLineBreaks(input.substr(0, nul));
+  if (lines.size() > 6) lines.resize(6);
   std::string content(nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
 
   const TestIdentity signer = SignerIdentity(lines.size() > 0 ? lines[0] : "", lines.size() > 1 ? lines[1] : "",
