@@ -1209,10 +1209,14 @@ class Compiler {
     if (auto* o = dynamic_cast<const OuterVarNode*>(&n)) return std::make_unique<OuterVarNode>(*o);
     int base, slot;
     if (n.VarSlot(base, slot)) {
+      // A slot node reads the running routine's own frame (outer frames are reached through
+      // OuterVarNode above), so its copy belongs to this level too: left at level 0, a local
+      // would be taken for an enclosing routine's and read through a link the frame lacks.
       Symbol s;
       s.base = static_cast<Base>(base);
       s.slot = slot;
       s.type = n.type;
+      s.level = Level();
       return VarNodeFor(s, n.pos);
     }
     if (auto* v = dynamic_cast<const IntLit*>(&n)) return Copy(*v);

@@ -38,3 +38,29 @@ Include(built, 4); Include(built, 2); Include(built, 4);
 var alias: TDigits := built;
 Exclude(built, 4); Exclude(built, 9);
 SendLn(Show(built) + ' ' + Show(alias));    // expect: 2 24
+
+// "x in [...]" on a routine's own parameters, locals, var parameter and Result, at the top
+// level and nested: each test reads the variable again, and that second read must stay in the
+// running routine's frame.
+function Tags(c: Integer; var seen: Integer): String;
+var d: Integer;
+var w: String := 'b';
+  function Inner(k: Integer): String;
+  var own: Integer := k + 1;
+  begin
+    if own in [2, 5..6] then Result := 'in' else Result := 'out';
+    if Result in ['in'] then Result := Result + '!';
+  end;
+begin
+  d := c * 2;
+  seen := c;
+  if c in [1, 3..5] then Result := 'listed' else Result := 'other';
+  if d in [8] then Result := Result + '+8';
+  if seen in [2..3] then Result := Result + '+seen';
+  if w in ['a', 'b'] then Result := Result + '+b';
+  Result := Result + ' ' + Inner(c);
+end;
+var seen: Integer;
+SendLn(Tags(4, seen));                      // expect: listed+8+b in!
+SendLn(Tags(2, seen));                      // expect: other+seen+b out
+SendLn(Tags(3, seen) + ' ' + IntToStr(seen));  // expect: listed+seen+b out 3
