@@ -18,6 +18,7 @@ namespace {
 // |v| as decimal digits with `decimals` digits after the point, rounded half away from
 // zero on its 15 significant digits (as spreadsheets round what they show, so 2.5 shows 3
 // under "0"). Returns integer digits (at least "0") and fraction digits separately.
+// v must be finite: printf spells infinity and NaN without the exponent this reads.
 void Digits(double v, int decimals, std::string& intPart, std::string& fracPart) {
   v = std::fabs(v);
   char buf[64];
@@ -57,6 +58,13 @@ void Digits(double v, int decimals, std::string& intPart, std::string& fracPart)
   fracPart = digits.substr(static_cast<size_t>(pointPos));
   const size_t nz = intPart.find_first_not_of('0');
   intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+}
+
+// x / 10^e. Below 1e-300 the power itself would underflow to zero (and the quotient to
+// infinity), so the smallest numbers are brought up first.
+double DivideByPow10(double x, int e) {
+  if (e < -300) return x * 1e300 / std::pow(10.0, e + 300);
+  return x / std::pow(10.0, e);
 }
 
 std::string Group(const std::string& digits, char sep) {
@@ -383,6 +391,9 @@ std::string FormatNumber(double v, const std::vector<Token>& tokens, bool withSi
   double x = std::fabs(v);
   for (int k = 0; k < percent; ++k) x *= 100;
   for (int k = 0; k < scaleCommas; ++k) x /= 1000;
+  // A value no double holds (one read as such from a file, or pushed past the largest by
+  // "%") has no digits to show: spreadsheets show their number error instead.
+  if (!std::isfinite(x)) return "#NUM!";
 
   std::string intDigits, fracDigits, expText;
   if (seenExp) {
@@ -393,12 +404,12 @@ std::string FormatNumber(double v, const std::vector<Token>& tokens, bool withSi
       if (intCount > 1) e = static_cast<int>(std::floor(static_cast<double>(e) / step)) * step;
       else e -= std::max(0, intCount - 1);
     }
-    double m = x / std::pow(10.0, e);
+    double m = DivideByPow10(x, e);
     Digits(m, fracCount, intDigits, fracDigits);
     if (x != 0 && intDigits.size() > static_cast<size_t>(std::max(1, intCount))) {
       // Rounding carried into a new digit: 9.99 -> 10.0 becomes 1.00E+01.
       e += std::max(1, intCount);
-      m = x / std::pow(10.0, e);
+      m = DivideByPow10(x, e);
       Digits(m, fracCount, intDigits, fracDigits);
     }
     expText = "E";

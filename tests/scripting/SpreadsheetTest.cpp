@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -209,6 +210,14 @@ TEST(scripting_NumberFormat, CodesAndBuiltins) {
       {1.5e-7, "General", "1.5E-07"},
       {-0.1, "General", "-0.1"},
       {0.30000000000000004, "General", "0.3"},
+      // Values no format can spell, as a damaged file may hold them, and the extremes.
+      {std::numeric_limits<double>::quiet_NaN(), "0.00", "#NUM!"},
+      {-std::numeric_limits<double>::infinity(), "#,##0;(#,##0)", "#NUM!"},
+      {std::numeric_limits<double>::infinity(), "0.00E+00", "#NUM!"},
+      {1e307, "0%%", "#NUM!"},
+      {4.9406564584124654e-324, "0.00E+00", "4.94E-324"},
+      {2.2250738585072014e-308, "0.0E+0", "2.2E-308"},
+      {1.7976931348623157e308, "0.00E+00", "1.80E+308"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatCellNumber(c.value, c.code), c.shown) << c.code << " " << c.value;
   EXPECT_EQ(FormatCellNumber(40303, "dd/mm/yyyy", true), "06/05/2014");
