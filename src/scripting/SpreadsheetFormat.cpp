@@ -391,8 +391,8 @@ std::string FormatNumber(double v, const std::vector<Token>& tokens, bool withSi
   double x = std::fabs(v);
   for (int k = 0; k < percent; ++k) x *= 100;
   for (int k = 0; k < scaleCommas; ++k) x /= 1000;
-  // A value no double holds (one read as such from a file, or pushed past the largest by
-  // "%") has no digits to show: spreadsheets show their number error instead.
+  // "%" can push a finite value past the largest double, which has no digits to show:
+  // spreadsheets show their number error, as FormatCellNumber does for infinities it is given.
   if (!std::isfinite(x)) return "#NUM!";
 
   std::string intDigits, fracDigits, expText;
