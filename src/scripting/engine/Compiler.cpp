@@ -556,6 +556,12 @@ class Compiler {
     // A body that is just its compound statement runs without the extra block.
     if (body->list.size() == 1) r->body = std::move(body->list[0]);
     else r->body = std::move(body);
+    for (size_t k = 0; k < r->slotTypes.size(); ++k) {
+      const TypeKind kind = r->slotTypes[k]->kind;
+      const bool byRef = k < r->paramByRef.size() && r->paramByRef[k];  // holds the element's array
+      if (byRef || (kind != TypeKind::Integer && kind != TypeKind::Float && kind != TypeKind::Boolean))
+        r->heapSlots.push_back(static_cast<int>(k));
+    }
     r->defined = true;
   }
 
@@ -1626,6 +1632,10 @@ class Compiler {
         case TypeKind::Void: Fail(Doc("la expresión no tiene valor"), a.pos);
       }
     }
+    // Calls with only numbers and booleans in and out leave nothing behind to free.
+    call->heapSlots = (f->result & (kString | kArray)) != 0;
+    for (NativeCall::Pass p : call->pass)
+      if (p == NativeCall::Pass::Str || p == NativeCall::Pass::Array || p == NativeCall::Pass::Checked) call->heapSlots = true;
     return call;
   }
 
@@ -2045,12 +2055,20 @@ void Program::Run(ScriptEngine& engine, std::vector<Message>& messages) {
   Ctx c;
   c.engine = &engine;
   c.host = engine.GlobalStorage().data();
+  c.hostCount = engine.GlobalStorage().size();
   std::vector<Value> globals(impl->globalTypes.size());
-  for (size_t k = 0; k < globals.size(); ++k) InitValue(globals[k], impl->globalTypes[k]);
   c.globals = globals.data();
+  c.globalCount = globals.size();
   c.maxDepth = engine.RecursionLimit();
   c.stackFloor = StackFloor();
   c.memLimit = engine.MemoryLimit();
+  c.heldLimit = engine.HeldMemoryLimit();
+  c.measureAt = 0;  // the first string or array made measures what the host handed in
+  struct Running {
+    ScriptEngine& engine;
+    Running(ScriptEngine& e, Ctx& c) : engine(e) { engine.SetRunContext(&c); }
+    ~Running() { engine.SetRunContext(nullptr); }
+  } running(engine, c);
   c.budget = 256;
   c.timeoutSeconds = engine.Timeout();
   if (engine.Timeout() > 0) {
@@ -2063,6 +2081,11 @@ void Program::Run(ScriptEngine& engine, std::vector<Message>& messages) {
                                pos.column});
   };
   try {
+    // Static arrays and records as large as their types allow are counted before they are made.
+    for (size_t k = 0; k < globals.size(); ++k) {
+      c.Made(DefaultBytes(impl->globalTypes[k]), Pos{1, 1});
+      InitValue(globals[k], impl->globalTypes[k]);
+    }
     if (engine.StopRequested()) c.SlowCheck(Pos{1, 1});
     impl->main->Exec(c);
   } catch (const RunError& e) {

@@ -134,17 +134,27 @@ void VariantBinary(Op op, const Value& a0, const Value& b0, Value& out, const Po
 }
 
 Flow CaseStmt::Exec(Ctx& c) {
-  Value v;
-  selector->V(c, v);
-  for (Arm& arm : arms) {
-    for (const Label& l : arm.labels) {
-      const bool hit = l.hi.kind == Kind::Void
-                           ? CompareValues(v, l.lo, "case", selector->pos) == 0
-                           : CompareValues(v, l.lo, "case", selector->pos) >= 0 &&
-                                 CompareValues(v, l.hi, "case", selector->pos) <= 0;
-      if (hit) return arm.body ? arm.body->Exec(c) : Flow::Normal;
+  // The selector's value goes before the arm runs: an arm that recurses would otherwise
+  // keep a copy of it at every level.
+  Arm* chosen = nullptr;
+  {
+    Value v;
+    selector->V(c, v);
+    for (Arm& arm : arms) {
+      for (const Label& l : arm.labels) {
+        const bool hit = l.hi.kind == Kind::Void
+                             ? CompareValues(v, l.lo, "case", selector->pos) == 0
+                             : CompareValues(v, l.lo, "case", selector->pos) >= 0 &&
+                                   CompareValues(v, l.hi, "case", selector->pos) <= 0;
+        if (hit) {
+          chosen = &arm;
+          break;
+        }
+      }
+      if (chosen) break;
     }
   }
+  if (chosen) return chosen->body ? chosen->body->Exec(c) : Flow::Normal;
   return otherwise ? otherwise->Exec(c) : Flow::Normal;
 }
 
@@ -212,6 +222,7 @@ void SetLitNode::V(Ctx& c, Value& out) {
   }
   out.a = MakeSet(std::move(items), type->elem, pos);
   out.kind = Kind::Array;
+  c.Made(NewBytes(out), pos);
 }
 
 void SetBinNode::V(Ctx& c, Value& out) {
@@ -228,6 +239,7 @@ void SetBinNode::V(Ctx& c, Value& out) {
   out.a->elem = type->elem;
   out.a->items = std::move(items);
   out.kind = Kind::Array;
+  c.Made(NewBytes(out), pos);
 }
 
 bool SetCmpNode::B(Ctx& c) {
@@ -272,17 +284,28 @@ Flow WithStmt::Exec(Ctx& c) {
 namespace {
 
 // Where the interpreter stood when a try statement began; an error thrown from calls
-// deeper down left their frames behind.
+// deeper down left their frames behind (and their callers' statements unfinished).
 struct Unwind {
   Value* frame;
   int depth;
+  size_t suspended;
   ValueStack::Mark mark;
-  explicit Unwind(const Ctx& c) : frame(c.frame), depth(c.depth), mark(c.stack.Top()) {}
+  explicit Unwind(const Ctx& c) : frame(c.frame), depth(c.depth), suspended(c.suspended), mark(c.stack.Top()) {}
   void Restore(Ctx& c) const {
     c.frame = frame;
     c.depth = depth;
-    c.stack.Pop(mark);
+    c.suspended = suspended;
+    c.StatementStarts();
+    c.stack.PopReleasing(mark);
   }
+};
+
+// An error text a handler keeps while it runs counts as held.
+struct Pin {
+  Ctx& c;
+  size_t bytes;
+  Pin(Ctx& ctx, const std::string& text) : c(ctx), bytes(text.capacity()) { c.pinned += bytes; }
+  ~Pin() { c.pinned -= bytes; }
 };
 
 }  // namespace
@@ -304,7 +327,11 @@ Flow TryExceptStmt::Exec(Ctx& c) {
     Handling(Ctx& ctx, const RunError* now) : c(ctx), outer(ctx.handling) { c.handling = now; }
     ~Handling() { c.handling = outer; }
   } handling(c, &caught);
-  if (var) *var->Ref(c, nullptr) = MakeException(caught.text);
+  const Pin pin(c, caught.text);
+  if (var) {
+    c.Made(caught.text.size(), pos);
+    *var->Ref(c, nullptr) = MakeException(caught.text);
+  }
   return handler ? handler->Exec(c) : Flow::Normal;
 }
 
@@ -321,6 +348,7 @@ Flow TryFinallyStmt::Exec(Ctx& c) {
     failed = true;
   }
   if (failed) at.Restore(c);
+  const Pin pin(c, pending.text);
   const Flow after = final ? final->Exec(c) : Flow::Normal;
   // Leaving the finally part by exit or break drops the error, as it would a pending exit.
   if (after != Flow::Normal) return after;
@@ -377,6 +405,7 @@ namespace {
       arg.V(c, v);
       if (SameType(arg.type, t)) AssignValue(slot, v, t);
       else StoreConverted(slot, v, t, arg.pos);
+      c.Made(NewBytes(slot), arg.pos);
       break;
     }
     default: {
@@ -390,13 +419,17 @@ namespace {
 
 }  // namespace
 
-Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
+Value* ScriptCall::Enter(Ctx& c, Frame& fr) {
   Tick(c, pos);
   const Routine& r = *routine;
   const char probe = 0;
   if (c.depth >= c.maxDepth) TooDeep(c, r, pos, false);
   if (&probe < c.stackFloor) TooDeep(c, r, pos, true);
-  Value* f = c.stack.Push(r.slotTypes.size(), mark);
+  fr.saved = c.frame;
+  // The arguments land in the frame, where measuring finds them; what the caller's
+  // statement made before them may wait in its C++ locals until the call returns.
+  fr.pending = c.made - c.stmtStart;  // never below: stmtStart only ever takes `made` or less
+  Value* f = c.stack.Push(r.slotTypes.size(), fr.mark);
   const size_t n = args.size();
   for (size_t k = 0; k < n; ++k) {
     Value& slot = f[k];
@@ -413,6 +446,7 @@ Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
       f[k].kind = Kind::Integer;
       f[k].i = 0;
     } else {
+      if (t->CopiesOnAssign()) c.Made(DefaultBytes(t), pos);
       InitValue(f[k], t);
     }
   }
@@ -421,58 +455,59 @@ Value* ScriptCall::Enter(Ctx& c, ValueStack::Mark& mark) {
     for (int l : linkPath) outer = reinterpret_cast<Value*>(outer[l].i);
     f[r.linkSlot].i = reinterpret_cast<intptr_t>(outer);
   }
+  c.suspended += fr.pending;
+  c.StatementStarts();
   ++c.depth;
   c.frame = f;
   r.body->Exec(c);
   return f;
 }
 
+void ScriptCall::ReleaseLocals(Value* frame) const {
+  for (int k : routine->heapSlots) ReleaseValue(frame[k]);
+}
+
 int64_t ScriptCall::I(Ctx& c) {
-  Value* saved = c.frame;
-  ValueStack::Mark m;
-  Value* f = Enter(c, m);
+  Frame fr;
+  Value* f = Enter(c, fr);
   const Value& res = f[routine->resultSlot];
   const int64_t v = type->kind == TypeKind::Integer ? res.i : VariantToInt(res, pos);
-  Leave(c, m, saved);
+  Leave(c, fr, 0);
   return v;
 }
 
 double ScriptCall::F(Ctx& c) {
-  Value* saved = c.frame;
-  ValueStack::Mark m;
-  Value* f = Enter(c, m);
+  Frame fr;
+  Value* f = Enter(c, fr);
   const Value& res = f[routine->resultSlot];
   const double v = type->kind == TypeKind::Float ? res.f : VariantToFloat(res, pos);
-  Leave(c, m, saved);
+  Leave(c, fr, 0);
   return v;
 }
 
 bool ScriptCall::B(Ctx& c) {
-  Value* saved = c.frame;
-  ValueStack::Mark m;
-  Value* f = Enter(c, m);
+  Frame fr;
+  Value* f = Enter(c, fr);
   const bool v = VariantToBool(f[routine->resultSlot], pos);
-  Leave(c, m, saved);
+  Leave(c, fr, 0);
   return v;
 }
 
 std::string ScriptCall::S(Ctx& c) {
-  Value* saved = c.frame;
-  ValueStack::Mark m;
-  Value* f = Enter(c, m);
+  Frame fr;
+  Value* f = Enter(c, fr);
   Value& res = f[routine->resultSlot];
   std::string v = res.kind == Kind::String ? std::move(res.s) : VariantToStr(res, pos);
-  Leave(c, m, saved);
+  Leave(c, fr, StringBytes(v));
   return v;
 }
 
 void ScriptCall::V(Ctx& c, Value& out) {
-  Value* saved = c.frame;
-  ValueStack::Mark m;
-  Value* f = Enter(c, m);
+  Frame fr;
+  Value* f = Enter(c, fr);
   if (routine->resultSlot >= 0) out = std::move(f[routine->resultSlot]);
   else out = Value();
-  Leave(c, m, saved);
+  Leave(c, fr, NewBytes(out));
 }
 
 // ---- native calls ---------------------------------------------------------------------
@@ -533,7 +568,9 @@ Value* NativeCall::Invoke(Ctx& c, ValueStack::Mark& mark) {
       case Pass::Checked:
         if (spec->params[k].byRef) {
           anyRef = true;
-          slot = *args[k]->Ref(c, nullptr);
+          const Value& var = *args[k]->Ref(c, nullptr);
+          c.Made(var.s.size(), args[k]->pos);
+          slot = var;
         } else {
           args[k]->V(c, slot);
         }
@@ -548,11 +585,15 @@ Value* NativeCall::Invoke(Ctx& c, ValueStack::Mark& mark) {
   } catch (const ScriptError& e) {
     throw RunError{e.what(), pos, e.Fatal()};
   }
+  // What the function made: its result, and what it wrote to var parameters.
+  c.Made(NewBytes(result), pos);
   if (anyRef) {
     for (size_t k = 0; k < n; ++k) {
       if (!spec->params[k].byRef) continue;
       std::shared_ptr<ArrayData> pin;
-      StoreConverted(*args[k]->Ref(c, &pin), slots[k], args[k]->type, args[k]->pos);
+      Value* var = args[k]->Ref(c, &pin);
+      StoreConverted(*var, slots[k], args[k]->type, args[k]->pos);
+      c.Made(NewBytes(*var), args[k]->pos);
     }
   }
   if (!(spec->result & KindBit(result.kind))) {
@@ -572,40 +613,44 @@ Value* NativeCall::Invoke(Ctx& c, ValueStack::Mark& mark) {
 
 int64_t NativeCall::I(Ctx& c) {
   ValueStack::Mark m;
-  const Value& r = Invoke(c, m)[args.size()];
+  Value* slots = Invoke(c, m);
+  const Value& r = slots[args.size()];
   const int64_t v = r.kind == Kind::Integer ? r.i : VariantToInt(r, pos);
-  c.stack.Pop(m);
+  Done(c, slots, m);
   return v;
 }
 
 double NativeCall::F(Ctx& c) {
   ValueStack::Mark m;
-  const Value& r = Invoke(c, m)[args.size()];
+  Value* slots = Invoke(c, m);
+  const Value& r = slots[args.size()];
   const double v = r.kind == Kind::Float ? r.f : VariantToFloat(r, pos);
-  c.stack.Pop(m);
+  Done(c, slots, m);
   return v;
 }
 
 bool NativeCall::B(Ctx& c) {
   ValueStack::Mark m;
-  const Value& r = Invoke(c, m)[args.size()];
-  const bool v = VariantToBool(r, pos);
-  c.stack.Pop(m);
+  Value* slots = Invoke(c, m);
+  const bool v = VariantToBool(slots[args.size()], pos);
+  Done(c, slots, m);
   return v;
 }
 
 std::string NativeCall::S(Ctx& c) {
   ValueStack::Mark m;
-  Value& r = Invoke(c, m)[args.size()];
+  Value* slots = Invoke(c, m);
+  Value& r = slots[args.size()];
   std::string v = r.kind == Kind::String ? std::move(r.s) : VariantToStr(r, pos);
-  c.stack.Pop(m);
+  Done(c, slots, m);
   return v;
 }
 
 void NativeCall::V(Ctx& c, Value& out) {
   ValueStack::Mark m;
-  out = std::move(Invoke(c, m)[args.size()]);
-  c.stack.Pop(m);
+  Value* slots = Invoke(c, m);
+  out = std::move(slots[args.size()]);
+  Done(c, slots, m);
 }
 
 // ---- intrinsics -----------------------------------------------------------------------
@@ -746,24 +791,43 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       Value* p = args[0]->Ref(c, nullptr);
       if (args[0]->type->kind == TypeKind::String || p->kind == Kind::String) {
         c.CheckSize(static_cast<size_t>(n), pos);
+        // Counted before growing, so a long text past the ceiling is never made; the
+        // buffer's own growth beyond the length after.
+        const size_t before = p->s.capacity(), length = static_cast<size_t>(n);
+        if (length > before) c.Made(length - before, pos);
         p->kind = Kind::String;
-        p->s.resize(static_cast<size_t>(n), ' ');
+        p->s.resize(length, ' ');
+        if (p->s.capacity() > std::max(before, length)) c.Made(p->s.capacity() - std::max(before, length), pos);
       } else {
         const Type* t = args[0]->type;
         const Type* elem = t->kind == TypeKind::Array ? t->elem : (p->a ? p->a->elem : nullptr);
         if (!elem) elem = &kVariantType;
         if (static_cast<uint64_t>(n) > c.memLimit / sizeof(Value)) c.OutOfMemory(pos);
-        // A shared array is copied first, as dynamic arrays are on resizing.
+        const size_t length = static_cast<size_t>(n);
+        // A shared array is copied first, as dynamic arrays are on resizing (only the
+        // elements that stay).
         if (!p->a || p->a.use_count() > 1) {
-          auto data = p->a ? std::make_shared<ArrayData>(*p->a) : std::make_shared<ArrayData>();
+          auto data = std::make_shared<ArrayData>();
+          if (p->a) {
+            const auto& from = p->a->items;
+            data->low = p->a->low;
+            data->items.assign(from.begin(), from.begin() + static_cast<ptrdiff_t>(std::min(from.size(), length)));
+          }
           data->elem = elem;
           p->a = std::move(data);
+          c.Made(NewBytes(*p), pos);
         }
         p->kind = Kind::Array;
+        const size_t old = p->a->items.size(), oldCapacity = p->a->items.capacity();
+        if (length > old) {
+          const size_t each = sizeof(Value) + DefaultBytes(elem);
+          c.Made(each != 0 && length - old > SIZE_MAX / each ? SIZE_MAX : (length - old) * each, pos);
+        }
         auto& items = p->a->items;
-        const size_t old = items.size();
-        items.resize(static_cast<size_t>(n));
+        items.resize(length);
         for (size_t k = old; k < items.size(); ++k) InitValue(items[k], elem);
+        if (items.capacity() > std::max(oldCapacity, length))
+          c.Made((items.capacity() - std::max(oldCapacity, length)) * sizeof(Value), pos);
       }
       out = Value();
       return;
@@ -799,6 +863,7 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       }
       p->a = MakeSet(std::move(items), args[0]->type->elem, pos);
       p->kind = Kind::Array;
+      c.Made(NewBytes(*p), pos);
       out = Value();
       return;
     }

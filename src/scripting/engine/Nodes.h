@@ -40,7 +40,10 @@ struct BoolLit final : Node {
 struct StrLit final : Node {
   std::string v;
   explicit StrLit(std::string value) : v(std::move(value)) { type = &kStrType; isConst = true; }
-  std::string S(Ctx&) override { return v; }
+  std::string S(Ctx& c) override {
+    c.Made(v.size(), pos);
+    return v;
+  }
 };
 
 // ---- variables ------------------------------------------------------------------------
@@ -78,9 +81,15 @@ struct VarNode final : Node {
   }
   std::string S(Ctx& c) override {
     const Value& v = Cell(c);
-    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+    if (v.kind != Kind::String) return VariantToStr(v, pos);
+    c.Made(v.s.size(), pos);
+    return v.s;
   }
-  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  void V(Ctx& c, Value& out) override {
+    const Value& v = Cell(c);
+    c.Made(v.s.size(), pos);
+    out = v;
+  }
   bool VarSlot(int& base, int& slot_) const override {
     base = static_cast<int>(BS);
     slot_ = slot;
@@ -101,7 +110,12 @@ struct IntVarNode final : Node {
   Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
   int64_t I(Ctx& c) override { return Cell(c).i; }
   double F(Ctx& c) override { return static_cast<double>(Cell(c).i); }
-  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  // A slot reused from a string may still carry one.
+  void V(Ctx& c, Value& out) override {
+    const Value& v = Cell(c);
+    c.Made(v.s.size(), pos);
+    out = v;
+  }
   bool VarSlot(int& base, int& slot_) const override {
     base = static_cast<int>(BS);
     slot_ = slot;
@@ -120,7 +134,12 @@ struct FloatVarNode final : Node {
   bool IsLValue() const override { return true; }
   Value* Ref(Ctx& c, std::shared_ptr<ArrayData>*) override { return &Cell(c); }
   double F(Ctx& c) override { return Cell(c).f; }
-  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  // A slot reused from a string may still carry one.
+  void V(Ctx& c, Value& out) override {
+    const Value& v = Cell(c);
+    c.Made(v.s.size(), pos);
+    out = v;
+  }
   bool VarSlot(int& base, int& slot_) const override {
     base = static_cast<int>(BS);
     slot_ = slot;
@@ -154,11 +173,15 @@ struct SlotNode : Node {
   std::string S(Ctx& c) override {
     Value tmp;
     const Value& v = *Self().Elem(c, tmp, nullptr);
-    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+    if (v.kind != Kind::String) return VariantToStr(v, pos);
+    c.Made(v.s.size(), pos);
+    return v.s;
   }
   void V(Ctx& c, Value& out) override {
     Value tmp;
-    out = *Self().Elem(c, tmp, nullptr);
+    const Value& v = *Self().Elem(c, tmp, nullptr);
+    c.Made(v.s.size(), pos);
+    out = v;
   }
 
  private:
@@ -201,7 +224,12 @@ struct StrIndexNode final : Node {
   StrIndexNode() { type = &kStrType; }
   std::string S(Ctx& c) override {
     const int64_t i = index->I(c);
-    std::string s = str->S(c);
+    // A variable is read in place: copying a long text for one character costs its length.
+    std::string copy;
+    const Value* var = str->IsLValue() ? str->Ref(c, nullptr) : nullptr;
+    if (!var) copy = str->S(c);
+    else if (var->kind != Kind::String) copy = VariantToStr(*var, str->pos);
+    const std::string& s = var && var->kind == Kind::String ? var->s : copy;
     if (i < 1 || i > static_cast<int64_t>(s.size()))
       throw RunError{Doc("índice de texto fuera de rango: ") + std::to_string(i) + " (1.." +
                          std::to_string(s.size()) + ")",
@@ -239,9 +267,15 @@ struct OuterVarNode final : Node {
   }
   std::string S(Ctx& c) override {
     const Value& v = Cell(c);
-    return v.kind == Kind::String ? v.s : VariantToStr(v, pos);
+    if (v.kind != Kind::String) return VariantToStr(v, pos);
+    c.Made(v.s.size(), pos);
+    return v.s;
   }
-  void V(Ctx& c, Value& out) override { out = Cell(c); }
+  void V(Ctx& c, Value& out) override {
+    const Value& v = Cell(c);
+    c.Made(v.s.size(), pos);
+    out = v;
+  }
 };
 
 // r.field: a field of a record, by its index.
@@ -506,7 +540,9 @@ struct ConcatNode final : Node {
     for (size_t k = 1; k < parts.size(); ++k) {
       std::string p = parts[k]->S(c);
       c.CheckSize(out.size() + p.size(), pos);
+      const size_t before = out.capacity();
       out += p;
+      c.Made(out.capacity() - before, pos);
     }
     return out;
   }
@@ -573,6 +609,8 @@ struct VariantNeg final : Node {
 struct ArrayLitNode final : Node {
   std::vector<NodeP> items;
   void V(Ctx& c, Value& out) override {
+    // The items count where they are made.
+    c.Made(sizeof(ArrayData) + items.size() * sizeof(Value), pos);
     auto data = std::make_shared<ArrayData>();
     data->elem = type->elem;
     data->items.resize(items.size());
@@ -592,6 +630,7 @@ struct BlockStmt final : Stmt {
   std::vector<StmtP> list;
   Flow Exec(Ctx& c) override {
     for (auto& s : list) {
+      c.StatementStarts();
       const Flow f = s->Exec(c);
       if (f != Flow::Normal) return f;
     }
@@ -650,6 +689,8 @@ struct AssignStmt final : Stmt {
       Value* p = target->Ref(c, nullptr);
       if (value->type->kind == TypeKind::Array && SameType(value->type, ttype)) AssignValue(*p, v, ttype);
       else StoreConverted(*p, v, ttype, pos);
+      // A copied record or static array, a converted array or set (a shared one counts nothing).
+      c.Made(NewBytes(*p), pos);
     }
     return Flow::Normal;
   }
@@ -718,7 +759,9 @@ struct AppendStmt final : Stmt {
         Value* p = target->Ref(c, nullptr);
         if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
         c.CheckSize(p->s.size() + lit->v.size(), pos);
+        const size_t before = p->s.capacity();
         p->s.append(lit->v);
+        c.Made(p->s.capacity() - before, pos);
         return Flow::Normal;
       }
     }
@@ -727,7 +770,9 @@ struct AppendStmt final : Stmt {
     Value* p = target->Ref(c, nullptr);
     if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
     c.CheckSize(p->s.size() + tail.size(), pos);
+    const size_t before = p->s.capacity();
     p->s.append(tail);
+    c.Made(p->s.capacity() - before, pos);
     return Flow::Normal;
   }
 };
@@ -790,6 +835,7 @@ struct InitVarStmt final : Stmt {
   NodeP target;
   const Type* vtype;
   Flow Exec(Ctx& c) override {
+    c.Made(DefaultBytes(vtype), pos);
     InitValue(*target->Ref(c, nullptr), vtype);
     return Flow::Normal;
   }
@@ -808,7 +854,9 @@ struct WhileStmt final : Stmt {
   NodeP cond;
   StmtP body;
   Flow Exec(Ctx& c) override {
-    while (cond->B(c)) {
+    for (;;) {
+      c.StatementStarts();
+      if (!cond->B(c)) break;
       Tick(c, pos);
       if (body) {
         const Flow f = body->Exec(c);
@@ -826,6 +874,7 @@ struct RepeatStmt final : Stmt {
   Flow Exec(Ctx& c) override {
     do {
       Tick(c, pos);
+      c.StatementStarts();
       const Flow f = body->Exec(c);
       if (f == Flow::Break) break;
       if (f == Flow::Exit) return f;
@@ -847,6 +896,7 @@ struct ForStmt final : Stmt {
     for (;;) {
       var->Ref(c, nullptr)->i = i;
       Tick(c, pos);
+      c.StatementStarts();
       if (body) {
         const Flow f = body->Exec(c);
         if (f == Flow::Break) break;
@@ -876,6 +926,7 @@ struct ForVarStmt final : Stmt {
       if constexpr (BS == Base::Local) c.frame[slot].i = i;
       else c.globals[slot].i = i;
       Tick(c, pos);
+      c.StatementStarts();
       if (s) {
         const Flow f = s->Exec(c);
         if (f == Flow::Break) break;
@@ -958,13 +1009,26 @@ struct ScriptCall final : Node {
   // Routines declared inside another routine: the link slots that lead from the caller's
   // frame to the frame of the routine that declares the callee.
   std::vector<int> linkPath;
+  // The caller's side of a call in progress (Enter fills it).
+  struct Frame {
+    ValueStack::Mark mark;
+    Value* saved;    // the caller's frame
+    size_t pending;  // what the caller's statement had made before the call
+  };
   // Runs the routine; the frame stays pushed (returned) so the caller can read Result.
-  Value* Enter(Ctx& c, ValueStack::Mark& mark);
-  void Leave(Ctx& c, const ValueStack::Mark& mark, Value* saved) {
-    c.stack.Pop(mark);
-    c.frame = saved;
+  Value* Enter(Ctx& c, Frame& fr);
+  // `result`: heap bytes of the value the call hands back, a temporary of the caller now.
+  [[gnu::always_inline]] void Leave(Ctx& c, const Frame& fr, size_t result) {
+    if (!routine->heapSlots.empty()) ReleaseLocals(c.frame);
+    c.stack.Pop(fr.mark);
+    c.frame = fr.saved;
     --c.depth;
+    c.suspended -= fr.pending;
+    const size_t inFlight = fr.pending + result;
+    c.stmtStart = inFlight < c.made ? c.made - inFlight : 0;
   }
+  // A routine's strings and arrays go when it returns, as Pascal's locals do.
+  void ReleaseLocals(Value* frame) const;
   int64_t I(Ctx& c) override;
   double F(Ctx& c) override;
   bool B(Ctx& c) override;
@@ -978,8 +1042,16 @@ struct NativeCall final : Node {
   const FunctionSpec* spec = nullptr;
   std::vector<NodeP> args;
   std::vector<Pass> pass;
+  bool heapSlots = true;  // whether an argument or the result may hold a string or an array
   // Evaluates the arguments, calls, checks the result; the result is slots[args.size()].
   Value* Invoke(Ctx& c, ValueStack::Mark& mark);
+  // Pops the arguments once the result has been taken. They die with the call: a long
+  // text passed by value would otherwise stay in its slot until the stack came back there.
+  void Done(Ctx& c, Value* slots, const ValueStack::Mark& mark) const {
+    if (heapSlots)
+      for (size_t k = 0; k <= args.size(); ++k) ReleaseValue(slots[k]);
+    c.stack.Pop(mark);
+  }
   int64_t I(Ctx& c) override;
   double F(Ctx& c) override;
   bool B(Ctx& c) override;

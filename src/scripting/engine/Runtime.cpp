@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "scripting/engine/Formatting.h"
 #include "support/Encoding.h"
@@ -74,6 +75,112 @@ Value* ValueStack::PushSlow(size_t n) {
   top_ = n;
   return ch.data.get();
 }
+
+namespace {
+
+size_t AddSat(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+size_t MulSat(size_t a, size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
+
+// Adds up the heap bytes behind values, following arrays iteratively (a script can nest
+// Variant arrays deeper than the machine stack allows). An array that only one value holds
+// is reached once; a shared one is counted at its first visit (`whole`) or not at all.
+class HeapWalk {
+ public:
+  explicit HeapWalk(bool whole) : whole_(whole) {}
+  void Add(const Value& v) {
+    bytes_ = AddSat(bytes_, StringBytes(v.s));
+    // Any kind may carry an array: var parameters keep the array of their element there.
+    if (v.a) {
+      if (v.a.use_count() > 1 && (!whole_ || !seen_.insert(v.a.get()).second)) return;
+      pending_.push_back(v.a.get());
+    }
+  }
+  size_t Finish() {
+    while (!pending_.empty()) {
+      const ArrayData* d = pending_.back();
+      pending_.pop_back();
+      bytes_ = AddSat(bytes_, sizeof(ArrayData) + MulSat(d->items.capacity(), sizeof(Value)));
+      for (const Value& v : d->items) Add(v);
+    }
+    return bytes_;
+  }
+
+ private:
+  bool whole_;
+  size_t bytes_ = 0;
+  std::vector<const ArrayData*> pending_;
+  std::unordered_set<const ArrayData*> seen_;
+};
+
+}  // namespace
+
+size_t NewArrayBytes(const Value& v) {
+  HeapWalk walk(false);
+  walk.Add(v);
+  return walk.Finish();
+}
+
+size_t DefaultBytes(const Type* t) {
+  if (t->kind == TypeKind::Record) {
+    size_t bytes = sizeof(ArrayData) + t->fields.size() * sizeof(Value);
+    for (const Field& f : t->fields) bytes = AddSat(bytes, DefaultBytes(f.type));
+    return bytes;
+  }
+  if (t->kind == TypeKind::Array && t->isStatic) {
+    const size_t n = static_cast<size_t>(t->high - t->low + 1);
+    return AddSat(sizeof(ArrayData), MulSat(n, AddSat(sizeof(Value), DefaultBytes(t->elem))));
+  }
+  return 0;
+}
+
+void ValueStack::PopReleasing(const Mark& mark) {
+  for (size_t c = mark.chunk; c <= cur_ && c < chunks_.size(); ++c) {
+    // A chunk left for the next one was used up to an unknown slot: free it to its end.
+    const size_t from = c == mark.chunk ? mark.top : 0;
+    const size_t to = c == cur_ ? top_ : chunks_[c].size;
+    for (size_t k = from; k < to; ++k) ReleaseValue(chunks_[c].data[k]);
+  }
+  Pop(mark);
+}
+
+std::string HeldExhaustedText(size_t heldLimit) {
+  return Doc("memoria agotada: el cálculo supera el límite de ") + std::to_string(heldLimit >> 20) + " MB";
+}
+
+size_t Ctx::Held() const {
+  HeapWalk walk(true);
+  for (size_t k = 0; k < hostCount; ++k) walk.Add(host[k]);
+  for (size_t k = 0; k < globalCount; ++k) walk.Add(globals[k]);
+  stack.ForEachSlot([&](const Value& v) { walk.Add(v); });
+  size_t held = walk.Finish();
+  held = AddSat(held, MulSat(hostCount + globalCount + stack.SlotCount(), sizeof(Value)));
+  held = AddSat(held, engine->Output().capacity());
+  held = AddSat(held, engine->HostCharged());
+  held = AddSat(held, suspended);
+  held = AddSat(held, made - std::min(made, stmtStart));
+  return AddSat(held, pinned);
+}
+
+bool Ctx::MadeOutside(size_t bytes) {
+  const size_t grown = AddSat(made, bytes);
+  stmtStart += grown - made;
+  made = grown;
+  return made <= measureAt || Measure();
+}
+
+bool Ctx::Measure() {
+  const size_t held = Held();
+  if (held > heldLimit) return false;
+  // Far below the ceiling nothing can cross it before the run has made the difference;
+  // near it, the next measurement still waits for an eighth of what is held (or a
+  // sixteenth of the ceiling), so measuring costs a constant share of the work that
+  // made the bytes, at the price of finding a crossing that much late.
+  const size_t slack = std::max({heldLimit - held, held / 8, heldLimit / 16, size_t{1}});
+  measureAt = AddSat(made, slack);
+  return true;
+}
+
+void Ctx::HeldExhausted(const Pos& pos) const { throw RunError{HeldExhaustedText(heldLimit), pos, true}; }
 
 void Ctx::SlowCheck(const Pos& pos) {
   budget = 256;

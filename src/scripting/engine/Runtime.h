@@ -94,6 +94,20 @@ class ValueStack {
     cur_ = 0;
     top_ = 0;
   }
+  // Pops to `mark`, first freeing the large strings and the arrays of the slots above it
+  // (frames an error left behind).
+  void PopReleasing(const Mark& mark);
+  // Every slot, those above the top included: popped slots keep their values until reused.
+  template <class F>
+  void ForEachSlot(F&& f) const {
+    for (const Chunk& ch : chunks_)
+      for (size_t k = 0; k < ch.size; ++k) f(ch.data[k]);
+  }
+  size_t SlotCount() const {
+    size_t n = 0;
+    for (const Chunk& ch : chunks_) n += ch.size;
+    return n;
+  }
 
  private:
   struct Chunk {
@@ -118,6 +132,22 @@ struct Ctx {
   std::chrono::steady_clock::time_point deadline;
   double timeoutSeconds = 0;
   size_t memLimit = 0;
+  // What the run holds together, measured now and then. `made` counts the bytes of the
+  // strings and arrays the run creates, where it creates them; once it passes `measureAt`
+  // the run measures what it holds (Held) and ends past `heldLimit`. The folding context
+  // of the compiler never measures.
+  size_t heldLimit = SIZE_MAX;
+  size_t made = 0;
+  size_t measureAt = SIZE_MAX;
+  // Temporaries live in C++ locals where no walk finds them, so what the running statement
+  // has made so far counts as held (made - stmtStart), and so does what the statements of
+  // the calling routines had made before their calls (suspended) and the error texts that
+  // except and finally parts keep while they run (pinned).
+  size_t stmtStart = 0;
+  size_t suspended = 0;
+  size_t pinned = 0;
+  size_t hostCount = 0;    // values at `host`
+  size_t globalCount = 0;  // values at `globals`
   const Pos* lastPos = nullptr;
   const RunError* handling = nullptr;  // the error an except block is handling (bare "raise")
   // The machine stack may not grow below this address (a guard for hosts whose thread
@@ -131,7 +161,47 @@ struct Ctx {
   void CheckSize(size_t bytes, const Pos& pos) const {
     if (bytes > memLimit) OutOfMemory(pos);
   }
+  // Counts `bytes` of strings or arrays made (before making them where the size is known);
+  // ends the run when a measurement finds it past the held ceiling.
+  void Made(size_t bytes, const Pos& pos) {
+    if (__builtin_add_overflow(made, bytes, &made)) made = SIZE_MAX;
+    if (made > measureAt && !Measure()) HeldExhausted(pos);
+  }
+  // Bytes that count as held without being temporaries of the running statement (output
+  // text, host charges): they bring the next measurement closer all the same.
+  bool MadeOutside(size_t bytes);
+  void StatementStarts() { stmtStart = made; }
+  // Measures what the run holds; false past the ceiling, else schedules the next measurement.
+  bool Measure();
+  size_t Held() const;
+  [[noreturn]] void HeldExhausted(const Pos& pos) const;
 };
+
+// The message of a run past its held ceiling.
+std::string HeldExhaustedText(size_t heldLimit);
+
+// Capacity of a string that keeps its characters inside its own object.
+inline const size_t kInlineStringCapacity = std::string().capacity();
+// Heap bytes of a string's buffer.
+inline size_t StringBytes(const std::string& s) {
+  return s.capacity() > kInlineStringCapacity ? s.capacity() + 1 : 0;
+}
+size_t NewArrayBytes(const Value& v);
+// Heap bytes of a value of kind String or Array that no other value shares: its string, or
+// the arrays only it holds (with theirs). A value just copied or built counts whole; a
+// shared dynamic array counts nothing, as it was counted where it was made.
+inline size_t NewBytes(const Value& v) {
+  if (v.kind == Kind::String) return StringBytes(v.s);
+  return v.kind == Kind::Array && v.a ? NewArrayBytes(v) : 0;
+}
+// Heap bytes InitValue gives a variable of type t (records and static arrays; saturating).
+size_t DefaultBytes(const Type* t);
+// Frees a value's string when its buffer is large (small ones stay for reuse), and its array.
+constexpr size_t kKeptBuffer = 4096;
+inline void ReleaseValue(Value& v) {
+  if (v.s.capacity() > kKeptBuffer) std::string().swap(v.s);
+  if (v.a) v.a.reset();
+}
 
 // At calls and loop back-edges: cheap unless the budget ran out or a stop was requested.
 inline void Tick(Ctx& c, const Pos& pos) {
@@ -212,6 +282,8 @@ struct Routine {
   // of their own frame (-1 for routines at the top level).
   int linkSlot = -1;
   int level = 1;  // 1 at the top level, 2 inside a routine...
+  // The slots that may hold strings or arrays, freed when a call returns.
+  std::vector<int> heapSlots;
   StmtP body;
   bool defined = false;
 };

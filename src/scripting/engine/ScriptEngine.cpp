@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "scripting/engine/Program.h"
+#include "scripting/engine/Runtime.h"
 #include "support/Encoding.h"
 
 namespace pel::script {
@@ -146,7 +147,9 @@ bool ScriptEngine::Compile() {
 }
 
 bool ScriptEngine::Execute() {
-  output_.clear();
+  // The buffer goes too: its size counts as held, and this run's output starts afresh.
+  std::string().swap(output_);
+  hostCharged_ = 0;
   if (!program_ && !Compile()) return false;
   // The messages of an earlier run go; those of compiling stay.
   std::erase_if(messages_, [](const Message& m) { return m.type == Message::Type::Runtime; });
@@ -160,7 +163,16 @@ bool ScriptEngine::Execute() {
 void ScriptEngine::AppendOutput(std::string_view text) {
   if (output_.size() + text.size() > memoryLimit_)
     throw ScriptError(Doc("memoria agotada: el texto de salida supera el límite"), true);
+  const size_t before = output_.capacity();
   output_.append(text);
+  if (run_ && !run_->MadeOutside(output_.capacity() - before))
+    throw ScriptError(HeldExhaustedText(heldMemoryLimit_), true);
+}
+
+void ScriptEngine::ChargeHostMemory(size_t bytes) {
+  hostCharged_ = bytes > SIZE_MAX - hostCharged_ ? SIZE_MAX : hostCharged_ + bytes;
+  const bool fits = run_ ? run_->MadeOutside(bytes) : hostCharged_ <= heldMemoryLimit_;
+  if (!fits) throw ScriptError(HeldExhaustedText(heldMemoryLimit_), true);
 }
 
 std::string ScriptEngine::MessagesText() const {

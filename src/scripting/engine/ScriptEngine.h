@@ -19,9 +19,10 @@
 // compiling; a Variant argument (host globals are Variants) is checked when the call runs
 // (Integer widens to Float, a Float variant rounds half to even for an Integer parameter).
 // A run ends with a message at a time-out, a stop request (both checked at every call and
-// every loop iteration), too deep a recursion, or a string or array above the memory limit;
-// a script's try statement cannot catch these. Other run-time errors (a library function's
-// ScriptError, a division by zero, "raise Exception.Create(text)") it can.
+// every loop iteration), too deep a recursion, a string or array above the memory limit, or
+// more held at once than the held ceiling; a script's try statement cannot catch these.
+// Other run-time errors (a library function's ScriptError, a division by zero,
+// "raise Exception.Create(text)") it can.
 //
 // Libraries are static tables of FunctionReg (like luaL_Reg) wrapped once in a Library,
 // which parses the signatures and indexes the names; attaching one to an engine is O(1).
@@ -183,6 +184,7 @@ struct Message {
 };
 
 class Program;  // the compiled form (internal)
+struct Ctx;     // a run in progress (internal)
 
 class ScriptEngine {
  public:
@@ -230,6 +232,13 @@ class ScriptEngine {
   // Ceiling for one string or array, in bytes (default 256 MB).
   void SetMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
   size_t MemoryLimit() const { return memoryLimit_; }
+  // Ceiling for everything one run holds at once (default 1 GB): its strings, arrays and
+  // output together, and what hosts charged. The run measures what it holds each time it
+  // has made enough strings and arrays to be near the ceiling, so one that only churns
+  // through temporaries goes on; one that holds more ends with a message, at the latest
+  // an eighth of the ceiling (and the string or array being made) past it. SIZE_MAX: none.
+  void SetHeldMemoryLimit(size_t bytes) { heldMemoryLimit_ = bytes; }
+  size_t HeldMemoryLimit() const { return heldMemoryLimit_; }
 
   // Runs the compiled program (compiling first if that has not been done). Clears the
   // output text and the run-time messages of an earlier run; this run's are added. Returns true when the run
@@ -241,8 +250,14 @@ class ScriptEngine {
   bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
   const std::string& Output() const { return output_; }
-  // For native functions (Send and friends). Fails with ScriptError past the memory limit.
+  // For native functions (Send and friends). Fails with ScriptError past the memory limit
+  // or (fatally) the held ceiling.
   void AppendOutput(std::string_view text);
+  // For native functions of host libraries: `bytes` more are held for the rest of the run
+  // (objects the script made in the host). Throws a fatal ScriptError past the ceiling.
+  // Charges start again from nothing at every Execute.
+  void ChargeHostMemory(size_t bytes);
+  size_t HostCharged() const { return hostCharged_; }
 
   const std::vector<Message>& Messages() const { return messages_; }
   // All messages, each preceded by a line feed (the form the code window shows).
@@ -266,6 +281,8 @@ class ScriptEngine {
   const std::vector<const Library*>& Libraries() const { return libraries_; }
   std::vector<Value>& GlobalStorage() { return globals_; }
   const std::function<void()>& IdleCallback() const { return idle_; }
+  // Internal: the run in progress, which output and host charges report to (null between runs).
+  void SetRunContext(Ctx* run) { run_ = run; }
 
  private:
   std::vector<const Library*> libraries_;
@@ -278,6 +295,9 @@ class ScriptEngine {
   double timeout_ = 0;
   int recursionLimit_ = 1000;
   size_t memoryLimit_ = size_t{256} << 20;
+  size_t heldMemoryLimit_ = size_t{1} << 30;
+  size_t hostCharged_ = 0;
+  Ctx* run_ = nullptr;
   std::atomic<bool> stop_{false};
   std::string output_;
   std::vector<Message> messages_;
