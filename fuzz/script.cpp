@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.SetTimeout(0.25);
   engine.SetRecursionLimit(200);
   engine.SetMemoryLimit(16u << 20);
+  engine.SetHeldMemoryLimit(64u << 20);
   engine.Execute();
   return 0;
 }
