@@ -1,5 +1,6 @@
-// Runs every script under tests/engine/scripts and compares what it sends and the
-// messages it gets with the comments in the script itself:
+// Runs every script under tests/engine/scripts, and the scripts among the inputs that once
+// crashed or hung something (tests/regressions/script_*.pas), and compares what each sends
+// and the messages it gets with the comments in the script itself:
 //   // expect: TEXT        one line of output (Send/SendLn text, lines split at CR LF)
 //   // error: TEXT         one message, complete with its position
 //   // global: NAME=VALUE  a host global (number, True/False, else text) set before compiling
@@ -23,10 +24,14 @@ namespace {
 
 std::string ScriptsDir() { return std::string(PELMORA_TEST_DATA) + "/../engine/scripts"; }
 
+// Paths; the test names come from the file names, which differ between the two folders.
 std::vector<std::string> ScriptFiles() {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(ScriptsDir()))
-    if (entry.path().extension() == ".pas") files.push_back(entry.path().filename().string());
+    if (entry.path().extension() == ".pas") files.push_back(entry.path().string());
+  for (const auto& entry : std::filesystem::directory_iterator(PELMORA_REGRESSIONS))
+    if (entry.path().extension() == ".pas" && entry.path().filename().string().starts_with("script_"))
+      files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -59,7 +64,7 @@ std::string Directive(const std::string& line, const std::string& name) {
 class ScriptFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptFile, OutputAndMessagesMatchTheExpectations) {
-  const std::string utf8 = test::ReadFileBytes(ScriptsDir() + "/" + GetParam());
+  const std::string utf8 = test::ReadFileBytes(GetParam());
   ASSERT_FALSE(utf8.empty());
   std::vector<std::string> expectOut, expectErr;
   ScriptEngine engine;
@@ -94,7 +99,7 @@ TEST_P(ScriptFile, OutputAndMessagesMatchTheExpectations) {
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(0, info.param.size() - 4);
+  std::string name = std::filesystem::path(info.param).stem().string();
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;

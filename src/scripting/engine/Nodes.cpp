@@ -774,7 +774,8 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       std::string text;
       if (!args.empty()) {
         Value tmp;
-        text = ValueText(Peek(*args[0], c, tmp));
+        // Past either ceiling the text is refused, so it is not spelled out further.
+        text = ValueText(Peek(*args[0], c, tmp), std::min(c.memLimit, c.heldLimit));
       }
       if (which == Intrinsic::SendLn) text += "\r\n";
       try {

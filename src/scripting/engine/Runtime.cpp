@@ -430,25 +430,52 @@ void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos)
   }
 }
 
-std::string ValueText(const Value& v) {
+namespace {
+
+std::string ScalarText(const Value& v) {
   switch (v.kind) {
-    case Kind::Void: return std::string();
     case Kind::Integer: return std::to_string(v.i);
     case Kind::Float: return FloatToStrLocale(v.f);
     case Kind::Boolean: return v.b ? "True" : "False";
     case Kind::String: return v.s;
-    case Kind::Array: {
-      std::string out = "[";
-      if (v.a) {
-        for (size_t k = 0; k < v.a->items.size(); ++k) {
-          if (k) out += ", ";
-          out += ValueText(v.a->items[k]);
-        }
-      }
-      return out + "]";
-    }
+    default: return std::string();
   }
-  return std::string();
+}
+
+}  // namespace
+
+std::string ValueText(const Value& v, size_t limit) {
+  if (v.kind != Kind::Array) return ScalarText(v);
+  // Without recursion: Variant arrays nest as deep as a script likes, and may hold
+  // themselves (shown as "[...]" where an array comes round again inside itself).
+  struct Open {
+    const ArrayData* data;
+    size_t next;
+  };
+  std::vector<Open> path;
+  std::unordered_set<const ArrayData*> onPath;  // only shared arrays can come round again
+  std::string out;
+  auto open = [&](const Value& a) {
+    out += '[';
+    if (a.a && a.a.use_count() > 1) onPath.insert(a.a.get());
+    path.push_back(Open{a.a.get(), 0});
+  };
+  open(v);
+  while (!path.empty() && out.size() <= limit) {
+    Open& top = path.back();
+    if (!top.data || top.next == top.data->items.size()) {
+      out += ']';
+      onPath.erase(top.data);
+      path.pop_back();
+      continue;
+    }
+    const Value& item = top.data->items[top.next];
+    if (top.next++) out += ", ";
+    if (item.kind != Kind::Array) out += ScalarText(item);
+    else if (item.a && onPath.count(item.a.get())) out += "[...]";
+    else open(item);
+  }
+  return out;
 }
 
 std::string Value::ToText() const { return ValueText(*this); }

@@ -230,8 +230,9 @@ double VariantToFloat(const Value& v, const Pos& pos);
 bool VariantToBool(const Value& v, const Pos& pos);
 std::string VariantToStr(const Value& v, const Pos& pos);
 
-// Text of a value as Send shows it.
-std::string ValueText(const Value& v);
+// Text of a value as Send shows it. Building stops soon after the text passes `limit`
+// bytes (a caller that set one refuses such a text anyway).
+std::string ValueText(const Value& v, size_t limit = SIZE_MAX);
 
 // Base of every expression node.
 struct Node {

@@ -28,6 +28,21 @@ Value Value::Array(std::vector<Value> items) {
   return r;
 }
 
+ArrayData::~ArrayData() {
+  std::vector<std::shared_ptr<ArrayData>> going;  // arrays whose last holder this is
+  auto take = [&](std::vector<Value>& from) {
+    for (Value& v : from)
+      if (v.a && v.a.use_count() == 1) going.push_back(std::move(v.a));
+  };
+  take(items);
+  while (!going.empty()) {
+    std::shared_ptr<ArrayData> last = std::move(going.back());
+    going.pop_back();
+    take(last->items);
+    // `last` goes here with nothing of its own nested left, so its destructor stays shallow.
+  }
+}
+
 std::span<Value> Value::Items() const {
   if (kind != Kind::Array || !a) return {};
   return std::span<Value>(a->items);

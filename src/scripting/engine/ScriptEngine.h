@@ -101,6 +101,15 @@ struct ArrayData {
   std::vector<Value> items;
   int64_t low = 0;              // index of items[0] (static arrays may start anywhere)
   const Type* elem = nullptr;   // element type; nullptr means Variant
+
+  ArrayData() = default;
+  ArrayData(const ArrayData&) = default;
+  ArrayData(ArrayData&&) = default;
+  ArrayData& operator=(const ArrayData&) = default;
+  ArrayData& operator=(ArrayData&&) = default;
+  // Frees the arrays nested inside one after another rather than by recursion: a script
+  // can nest Variant arrays deeper than the machine stack allows.
+  ~ArrayData();
 };
 
 // Thrown by native functions (and by the engine internally) to end the run with a
