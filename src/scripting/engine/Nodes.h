@@ -540,9 +540,7 @@ struct ConcatNode final : Node {
     for (size_t k = 1; k < parts.size(); ++k) {
       std::string p = parts[k]->S(c);
       c.CheckSize(out.size() + p.size(), pos);
-      const size_t before = out.capacity();
-      out += p;
-      c.Made(out.capacity() - before, pos);
+      AppendCounted(c, out, p, pos);
     }
     return out;
   }
@@ -759,9 +757,7 @@ struct AppendStmt final : Stmt {
         Value* p = target->Ref(c, nullptr);
         if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
         c.CheckSize(p->s.size() + lit->v.size(), pos);
-        const size_t before = p->s.capacity();
-        p->s.append(lit->v);
-        c.Made(p->s.capacity() - before, pos);
+        AppendCounted(c, p->s, lit->v, pos);
         return Flow::Normal;
       }
     }
@@ -770,9 +766,7 @@ struct AppendStmt final : Stmt {
     Value* p = target->Ref(c, nullptr);
     if (p->kind != Kind::String) p->s = VariantToStr(*p, pos), p->kind = Kind::String;
     c.CheckSize(p->s.size() + tail.size(), pos);
-    const size_t before = p->s.capacity();
-    p->s.append(tail);
-    c.Made(p->s.capacity() - before, pos);
+    AppendCounted(c, p->s, tail, pos);
     return Flow::Normal;
   }
 };

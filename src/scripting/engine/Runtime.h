@@ -203,6 +203,13 @@ inline void ReleaseValue(Value& v) {
   if (v.a) v.a.reset();
 }
 
+// Appends to a string, counting what its buffer grows by.
+[[gnu::always_inline]] inline void AppendCounted(Ctx& c, std::string& s, std::string_view tail, const Pos& pos) {
+  const size_t before = s.capacity();
+  s.append(tail);
+  if (s.capacity() != before) c.Made(s.capacity() - before, pos);
+}
+
 // At calls and loop back-edges: cheap unless the budget ran out or a stop was requested.
 inline void Tick(Ctx& c, const Pos& pos) {
   if (--c.budget < 0 || c.engine->StopRequested()) c.SlowCheck(pos);
