@@ -7,9 +7,11 @@ PREFIX ?= /usr/local
 # The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang, libraries at
 # -O1, no benchmarks) holds the whole suite and the fuzz targets, so one build serves both.
 ASAN_DIR ?= build-asan
-# Seconds per fuzz target: `make fuzz` runs each this long; `make test` runs each briefly.
+# Seconds per fuzz target for `make fuzz`. The short run of `make test` counts mutations
+# instead of time (each target's RUNS in fuzz/CMakeLists.txt; FUZZ_SMOKE_RUNS=N sets one
+# number for all), so that it does the same work on every machine.
 FUZZ_SECONDS ?= 60
-FUZZ_SMOKE_SECONDS ?= 4
+FUZZ_SMOKE_RUNS ?=
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
@@ -59,10 +61,14 @@ test-asan: build-asan
 
 # Targets to leave out of the short run (names, space-separated).
 FUZZ_SMOKE_SKIP ?=
+# Every fuzz target replays its seeds (the regression inputs that belong to it among them),
+# then tries its fixed number of mutations from seed 1, starting from a fresh corpus: no
+# time limit but each input's, no corpus from earlier runs.
 fuzz-smoke: build-asan
-	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" FUZZ_SEED=1 bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SMOKE_SECONDS)
+	@FUZZ_SKIP="$(FUZZ_SMOKE_SKIP)" FUZZ_SMOKE_RUNS="$(FUZZ_SMOKE_RUNS)" bash scripts/run-fuzz.sh $(ASAN_DIR) --smoke
 
-# Every fuzz target for FUZZ_SECONDS, e.g. `make fuzz FUZZ_SECONDS=3600`.
+# Every fuzz target for FUZZ_SECONDS of wall-clock time, growing its corpus in
+# $(ASAN_DIR)/fuzz/corpus, e.g. `make fuzz FUZZ_SECONDS=3600`.
 fuzz: build-asan
 	@bash scripts/run-fuzz.sh $(ASAN_DIR) $(FUZZ_SECONDS)
 

@@ -239,7 +239,36 @@ double WidthOf(TGLaser& surface, TFont& font, const std::string& s) {
   return surface.TextWidthInCm(font, s, false);
 }
 
+// Lines that the sizes a shrinking box rejects may cost, all together, before the sizes
+// left are halved instead of stepped through one by one. A rejected size stops at the first
+// line too wide or too many for the box, so real memos spend a few thousand lines at most
+// even when they fall by hundreds of sizes; only a box tall enough for a long text that
+// overflows near its end pays the whole text for each size (up to 4990 of them).
+constexpr size_t kRejectedLinesBudget = 20000;
+
 }  // namespace
+
+// A trial only has to tell whether its size is too big, so it stops as soon as that is
+// certain: at the first line wider than the box, or once the lines so far are more than the
+// box holds: without the second stop a text of many short lines would be wrapped to its end
+// at every size on its way down to 10.
+struct TGMemo::Trial {
+  explicit Trial(double height) : boxHeight(height) {}
+  double boxHeight;
+  // The line height of the font the lines are in, measured again only when a tag in the
+  // text changes the font; a text whose tags change its height mid-way is counted at the
+  // height in force where its lines overflow.
+  TFont measured;
+  double lineHeight = -1;
+
+  bool Overflows(TGLaser& surface, const TFont& font, size_t lines) {
+    if (lineHeight < 0 || !(font == measured)) {
+      measured = font;
+      lineHeight = HeightOf(surface, font);
+    }
+    return static_cast<double>(lines) * lineHeight > boxHeight;
+  }
+};
 
 void TGMemo::SplitLineBreakMarkers() {
   if (std::none_of(Paragraphs.begin(), Paragraphs.end(),
@@ -261,10 +290,10 @@ void TGMemo::ShrinkToBoxHeight(TGLaser& surface, TFont& font) const {
   }
 }
 
-bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, bool stopWhenTooWide) {
+bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, Trial* trial) {
   if (IsBlank(paragraph)) {
     Lines.emplace_back();
-    return false;
+    return trial && trial->Overflows(surface, font, Lines.size());
   }
   bool tooWide = false;
   // What is left of the paragraph is a view that moves on word by word: cutting words off
@@ -290,7 +319,7 @@ bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont
     }
     if (AutoSize == kAutoSizeShrink && WidthOf(surface, font, line) > BoxWidth) {
       tooWide = true;
-      if (stopWhenTooWide) return true;
+      if (trial) return true;
     }
     while (!p.empty() && IsSpaceLike(p.front())) p.remove_prefix(1);
     line = TrimRight(line);
@@ -303,6 +332,7 @@ bool TGMemo::WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont
     // Measured once more keeping the font, so that a style or font tag inside the line
     // stays in force for the next one.
     surface.TextWidthInCm(font, line, true);
+    if (trial && trial->Overflows(surface, font, Lines.size())) return true;
   }
   return tooWide;
 }
@@ -350,6 +380,21 @@ void TGMemo::GrowToLines(TGLaser& surface, const TFont& font) {
   SetDirty(true);
 }
 
+bool TGMemo::WrapAll(TGLaser& surface, const TFont& font, TFont& running, Trial* trial) {
+  running = font;
+  Lines.clear();
+  bool tooWide = false;
+  for (const std::string& paragraph : Paragraphs) {
+    if (WrapParagraph(surface, paragraph, running, trial)) {
+      if (trial) return false;
+      tooWide = true;
+    }
+  }
+  if (AutoSize != kAutoSizeShrink) return true;
+  const double total = static_cast<double>(Lines.size()) * HeightOf(surface, running);
+  return !tooWide && !(total > BoxHeight);
+}
+
 void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
   SplitLineBreakMarkers();
   if (surface.FastDraw) return;
@@ -359,40 +404,51 @@ void TGMemo::LayoutText(TGLaser& surface, bool allowGrow) {
   LayoutFont = Font;
   TFont f = LayoutFont;
   f.Size = std::clamp(f.Size, 1, kLargestLayoutSize);
-  if (AutoSize == kAutoSizeShrink) ShrinkToBoxHeight(surface, f);
-
-  // Wrap with the font; a shrinking box that the lines overflow (in width or in height)
-  // tries again one size smaller, down to size 10.
   TFont running = f;
-  bool again = false;
-  do {
-    running = f;
-    again = false;
-    Lines.clear();
-    // A pass at size 10 or more that meets a line too wide for the box is tried again one
-    // size smaller whatever the rest gives, so it stops there: a long text no longer pays
-    // a whole layout for every size it passes on its way down.
-    const bool trial = AutoSize == kAutoSizeShrink && f.Size >= 10;
-    for (const std::string& paragraph : Paragraphs) {
-      if (WrapParagraph(surface, paragraph, running, trial)) again = true;
-      if (again && trial) break;
+  if (AutoSize != kAutoSizeShrink) {
+    WrapAll(surface, f, running, nullptr);
+    if (AutoSize == kAutoSizeGrow && allowGrow) GrowToLines(surface, running);
+    LayoutFont.Size = running.Size;
+    return;
+  }
+
+  // A shrinking box takes the largest size from its font's down to 10 at which the lines
+  // fit it, in width and in height; when none does, the text is laid out at 9 whatever it
+  // overflows.
+  ShrinkToBoxHeight(surface, f);
+  int laidOut = 0;  // the size whose complete lines Lines holds, 0 while none
+  const auto fits = [&](int size) {
+    TFont at = f;
+    at.Size = size;
+    Trial trial(BoxHeight);
+    laidOut = WrapAll(surface, at, running, &trial) ? size : 0;
+    return laidOut != 0;
+  };
+  int size = f.Size;
+  size_t rejectedLines = 0;
+  for (; size >= 10 && rejectedLines <= kRejectedLinesBudget; --size) {
+    if (fits(size)) break;
+    rejectedLines += Lines.size();
+  }
+  if (size >= 10 && !laidOut) {
+    // Over the budget: size + 1 overflowed and everything from `size` down is untried.
+    // Halving them assumes what holds for real text, that every size below one that fits
+    // fits too.
+    int low = 9, high = size + 1;
+    while (high - low > 1) {
+      const int middle = low + (high - low) / 2;
+      if (fits(middle))
+        low = middle;
+      else
+        high = middle;
     }
-    if (AutoSize == kAutoSizeShrink) {
-      const double total = static_cast<double>(Lines.size()) * HeightOf(surface, running);
-      if (again || total > BoxHeight) {
-        if (f.Size < 10) {
-          again = false;
-        } else {
-          f.Size -= 1;
-          again = true;
-        }
-      }
-    }
-    if (AutoSize == kAutoSizeGrow && allowGrow) {
-      GrowToLines(surface, running);
-      again = false;
-    }
-  } while (again);
+    size = low;
+  }
+  if (laidOut != size) {
+    TFont at = f;
+    at.Size = size;
+    WrapAll(surface, at, running, nullptr);
+  }
   LayoutFont.Size = running.Size;
 }
 

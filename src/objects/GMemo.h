@@ -89,11 +89,18 @@ class TGMemo : public TGTextoObj {
   void SplitLineBreakMarkers();
   // Makes the font small enough for one line to fit the box height (at least size 1).
   void ShrinkToBoxHeight(TGLaser& surface, TFont& font) const;
+  // What a trial pass of a shrinking box watches for (GMemo.cpp).
+  struct Trial;
+  // Wraps every paragraph into Lines at `font`; `running` ends in the font that the tags of
+  // the text leave in force. A shrinking box gets false when the lines overflow it (a line
+  // wider than it, or more lines than it holds), which asks for a smaller size; a `trial`
+  // pass returns at the first sign of that, leaving Lines incomplete.
+  bool WrapAll(TGLaser& surface, const TFont& font, TFont& running, Trial* trial);
   // Wraps one paragraph into Lines, justifying all but its last line when Alignment is 3.
   // `font` carries style and font tags from line to line. True when a shrinking box got a
-  // line wider than itself; with `stopWhenTooWide` it returns at that line, leaving Lines
-  // incomplete (good only for deciding to try a smaller size).
-  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, bool stopWhenTooWide = false);
+  // line wider than itself, or, with a `trial`, when the lines so far overflow the box; a
+  // trial returns at that line.
+  bool WrapParagraph(TGLaser& surface, const std::string& paragraph, TFont& font, Trial* trial);
   // A justified line: the room left spread over its spaces, or between its letters.
   std::string JustifyLine(TGLaser& surface, TFont& font, const std::string& line) const;
   // Sets the box height to the lines' height (plus 0.1 cm) when it differs by more than

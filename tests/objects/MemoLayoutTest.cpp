@@ -163,6 +163,45 @@ TEST(MemoLayout, HugeFontSizesStayBounded) {
   EXPECT_FALSE(m.Lines.empty());
 }
 
+// What a shrinking box spends on the sizes it rejects, in measuring calls against the same
+// memo given the size it keeps from the start.
+TEST(MemoLayout, RejectedSizesCostLittleBesideTheLayoutKept) {
+  const Strings shortLines(20000, "ab");
+  Strings lastWordTooWide(5000, "ab");
+  lastWordTooWide.push_back(std::string(60, 'x'));
+  const struct Case {
+    const char* what;
+    const Strings* paragraphs;
+    double width, height;
+    int fontSize;
+    int keptSize;
+    int maxRatio;
+  } cases[] = {
+      // Too many lines at every size down to 10, each size once wrapped to the end (ratio 50).
+      {"many short lines", &shortLines, 10, 10, kFixedFontSize, 9, 2},
+      // From 1500 down to 51 every size holds all the lines but the last, whose 60
+      // characters fill 9.9 cm at size 50. Stepping down wrapped the whole text at each of
+      // those sizes (ratio 1450); the sizes are halved instead once the rejected ones have
+      // cost a few layouts.
+      {"a tall box whose last line overflows", &lastWordTooWide, 10, 200000, 3000, 50, 25},
+  };
+  for (const Case& c : cases) {
+    FixedPrinterSurface shrinking;
+    TGMemo m(0, 1, 1, c.width, c.height, c.paragraphs);
+    m.SetFontSize(c.fontSize);
+    m.LayoutText(shrinking.surface, false);
+    EXPECT_EQ(m.LayoutFont.Size, c.keptSize) << c.what;
+
+    FixedPrinterSurface once;
+    TGMemo kept(0, 1, 1, c.width, c.height, c.paragraphs);
+    kept.SetFontSize(c.keptSize);
+    kept.LayoutText(once.surface, false);
+    EXPECT_EQ(kept.LayoutFont.Size, c.keptSize) << c.what;
+    EXPECT_EQ(m.Lines, kept.Lines) << c.what;
+    EXPECT_LT(shrinking.canvas.Measures, c.maxRatio * once.canvas.Measures) << c.what;
+  }
+}
+
 TEST(MemoLayout, GrowingBoxFollowsTheText) {
   FixedPrinterSurface p;
   FixedMemo m(0, 10, 5, {"a", "b", "c", "d"}, kAutoSizeGrow);
