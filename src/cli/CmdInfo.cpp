@@ -7,6 +7,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "cli/ObjectJson.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -134,7 +135,10 @@ void WriteSummary(pel::JsonWriter& w, pel::TGPagina& doc, const QString& file,
 
 }  // namespace
 
-int CmdInfo(const QStringList& args) {
+int CmdInfo(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  pel::ProgramContext context;
+  if (!DocumentContextFromArgs("info", args, context)) return kExitUsage;
   QCommandLineParser parser;
   parser.setApplicationDescription("JSON summary of a VXG document.");
   parser.addPositionalArgument("FILE", "the document to read");
@@ -149,8 +153,6 @@ int CmdInfo(const QStringList& args) {
 
   TeeMessages messages(pel::Messages());
   pel::ScopedMessageService scope(&messages);
-  // Texts measure with real fonts and memos fit themselves to the default printer.
-  const pel::ProgramContext context = pel::DesktopContext();
   auto owned = std::make_unique<pel::TGPagina>(context);
   pel::TGPagina& doc = *owned;
   if (!doc.LoadFromFile(InputPath(file))) return kExitLoadFailed;

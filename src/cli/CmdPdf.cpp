@@ -12,6 +12,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "cli/PdfBatch.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -39,9 +40,7 @@ bool ReadNumber(const QString& text, int low, int high, int& value) {
 }
 
 // One document into one PDF file (`out` "-": the standard output).
-int ConvertOne(const QString& in, const QString& out, int resolution, bool pdfa) {
-  // Texts measure with real fonts and memos fit themselves to the default printer.
-  const pel::ProgramContext context = pel::DesktopContext();
+int ConvertOne(const pel::ProgramContext& context, const QString& in, const QString& out, int resolution, bool pdfa) {
   pel::TGPagina document(context);
   if (!document.LoadFromFile(InputPath(in))) return kExitLoadFailed;
 
@@ -82,7 +81,14 @@ int ConvertOne(const QString& in, const QString& out, int resolution, bool pdfa)
 }
 }  // namespace
 
-int CmdPdf(const QStringList& args) {
+int CmdPdf(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  DocumentOptions options;
+  QString error;
+  if (!TakeDocumentOptions(args, options, error)) {
+    std::fprintf(stderr, "vxg pdf: %s\n", error.toUtf8().constData());
+    return kExitUsage;
+  }
   QStringList files;
   int resolution = kDefaultResolution;
   int jobs = 0;
@@ -122,7 +128,10 @@ int CmdPdf(const QStringList& args) {
       return kExitUsage;
     }
     if (files.size() != 2) return Usage();
-    return ConvertOne(files[0], files[1], resolution, pdfa);
+    // Texts measure with real fonts and memos fit themselves to the default printer.
+    pel::ProgramContext context = pel::DesktopContext();
+    ApplyDocumentOptions(options, context);
+    return ConvertOne(context, files[0], files[1], resolution, pdfa);
   }
 
   if (files.isEmpty()) return Usage();
@@ -137,6 +146,7 @@ int CmdPdf(const QStringList& args) {
   batch.jobs = jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
   batch.workerOptions = {QStringLiteral("--resolution"), QString::number(resolution)};
   if (pdfa) batch.workerOptions << QStringLiteral("--pdfa");
+  batch.workerOptions << DocumentOptionsArgs(options);
   return RunPdfBatch(batch);
 }
 

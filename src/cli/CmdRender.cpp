@@ -15,6 +15,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
@@ -71,7 +72,10 @@ bool Opaque(const QImage& image) {
 
 }  // namespace
 
-int CmdRender(const QStringList& args) {
+int CmdRender(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  pel::ProgramContext context;
+  if (!DocumentContextFromArgs("render", args, context)) return kExitUsage;
   QStringList files;
   int page = 1, width = 0, height = 0;
   bool fitWidth = false, fast = false;
@@ -117,8 +121,6 @@ int CmdRender(const QStringList& args) {
     return kExitUsage;
   }
 
-  // Texts measure with real fonts and memos fit themselves to the default printer.
-  const pel::ProgramContext context = pel::DesktopContext();
   auto owned = std::make_unique<pel::TGPagina>(context);
   pel::TGPagina& document = *owned;
   if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;

@@ -7,6 +7,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "format/VXStreams.h"
@@ -15,7 +16,10 @@
 
 namespace vxg {
 
-int CmdSave(const QStringList& args) {
+int CmdSave(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  pel::ProgramContext context;
+  if (!DocumentContextFromArgs("save", args, context)) return kExitUsage;
   QCommandLineParser parser;
   parser.setApplicationDescription("Load a VXG document and write it back.");
   parser.addPositionalArgument("FILE", "the document to read");
@@ -29,8 +33,6 @@ int CmdSave(const QStringList& args) {
   const QString in = parser.positionalArguments()[0];
   const QString out = parser.positionalArguments()[1];
 
-  // Texts measure with real fonts and memos fit themselves to the default printer.
-  const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
   if (!document.LoadFromFile(InputPath(in))) return kExitLoadFailed;
 

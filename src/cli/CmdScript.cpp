@@ -7,6 +7,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "scripting/VXLib.h"
 #include "scripting/engine/ScriptEngine.h"
 #include "support/Encoding.h"
@@ -34,9 +35,17 @@ pel::script::Value GlobalValue(const std::string& text) {
 }
 }  // namespace
 
-int CmdScript(const QStringList& args) {
+int CmdScript(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  DocumentOptions options;
+  options.timeoutSeconds = kDefaultTimeout;
+  QString error;
+  if (!TakeDocumentOptions(args, options, error)) {
+    std::fprintf(stderr, "vxg script: %s\n", error.toUtf8().constData());
+    return kExitUsage;
+  }
+  const double timeout = options.timeoutSeconds;
   QString file;
-  double timeout = kDefaultTimeout;
   std::vector<std::pair<std::string, pel::script::Value>> globals;
   for (int k = 0; k < args.size(); ++k) {
     const QString& a = args[k];
@@ -48,13 +57,6 @@ int CmdScript(const QStringList& args) {
         return kExitUsage;
       }
       globals.emplace_back(g.substr(0, eq), GlobalValue(g.substr(eq + 1)));
-    } else if (a == "--timeout" && k + 1 < args.size()) {
-      bool ok = false;
-      timeout = args[++k].toDouble(&ok);
-      if (!ok || timeout < 0) {
-        std::fprintf(stderr, "vxg script: --timeout needs a number of seconds\n");
-        return kExitUsage;
-      }
     } else if (file.isEmpty() && !a.startsWith("--")) {
       file = a;
     } else {
@@ -73,8 +75,14 @@ int CmdScript(const QStringList& args) {
   }
   const QByteArray bytes = f.readAll();
 
+  // A script file reaches files as a document stored where it is would.
+  pel::ProgramContext context;
+  ApplyDocumentOptions(options, context);
+  pel::DocumentRun run(context.fileRoots, context.runLimits, InputPath(file));
+  pel::ScriptSettings settings;
+  settings.run = &run;
   pel::script::ScriptEngine engine;
-  pel::AttachUtilityLibraries(engine);
+  pel::AttachUtilityLibraries(engine, &settings);
   engine.SetProgram(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
   for (auto& [name, value] : globals) engine.SetGlobal(name, std::move(value));
   engine.SetBlocking(true);

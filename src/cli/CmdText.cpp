@@ -7,6 +7,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "document/DocumentText.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
@@ -14,7 +15,10 @@
 
 namespace vxg {
 
-int CmdText(const QStringList& args) {
+int CmdText(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  pel::ProgramContext context;
+  if (!DocumentContextFromArgs("text", args, context)) return kExitUsage;
   QStringList files;
   int page = 0;
   for (int i = 0; i < args.size(); ++i) {
@@ -37,7 +41,6 @@ int CmdText(const QStringList& args) {
     std::fprintf(stderr, "usage: vxg text FILE [--page N]\n");
     return kExitUsage;
   }
-  const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
   if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   if (page > document.SheetCount()) {

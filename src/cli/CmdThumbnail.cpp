@@ -12,6 +12,7 @@
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "drawing/Glaser.h"
@@ -33,7 +34,10 @@ int Usage() {
 
 }  // namespace
 
-int CmdThumbnail(const QStringList& args) {
+int CmdThumbnail(const QStringList& givenArgs) {
+  QStringList args = givenArgs;
+  pel::ProgramContext context;
+  if (!DocumentContextFromArgs("thumbnail", args, context)) return kExitUsage;
   QStringList files;
   int size = kDefaultSize;
   bool optionsDone = false;
@@ -59,8 +63,6 @@ int CmdThumbnail(const QStringList& args) {
   }
   if (files.size() != 2) return Usage();
 
-  // Texts measure with real fonts, as in vxg render and the viewer.
-  const pel::ProgramContext context = pel::DesktopContext();
   pel::TGPagina document(context);
   if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;
   document.SetCurrentSheet(1);

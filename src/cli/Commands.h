@@ -16,6 +16,8 @@ struct Command {
   // Commands that neither draw nor load fonts run without the GUI application, whose
   // start-up would dominate short runs (a script, a template).
   bool needsGui = true;
+  // Takes the options of DocumentOptions.h (--trust-dir, --scratch-dir, --timeout).
+  bool documentOptions = true;
 };
 
 // Every command, in the order the usage text lists them.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/Commands.h"
+#include "cli/DocumentOptions.h"
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
 
@@ -19,6 +20,8 @@ void PrintUsage(std::FILE* to) {
   const vxg::Command* table = vxg::CommandTable(count);
   std::fprintf(to, "usage: vxg COMMAND ARGS...\n       vxg COMMAND --help\n       vxg --version\n\ncommands:\n");
   for (int i = 0; i < count; ++i) std::fprintf(to, "  vxg %s\n", table[i].synopsis);
+  std::fprintf(to, "\nwhat documents' scripts reach (every command that opens documents, and script):\n%s",
+               vxg::DocumentOptionsUsage());
 }
 
 bool AsksForHelp(const QStringList& args) {
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   }
   if (command && AsksForHelp(args.mid(2))) {
     std::printf("usage: vxg %s\n", command->synopsis);
+    if (command->documentOptions) std::printf("options:\n%s", vxg::DocumentOptionsUsage());
     return vxg::kExitOk;
   }
   if (command) return command->run(args.mid(2));

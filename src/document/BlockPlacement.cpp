@@ -6,7 +6,9 @@
 #include "document/GPagina.h"
 #include "objects/GGrupo.h"
 #include "objects/ObjectFactory.h"
+#include "objects/ReadLimits.h"
 #include "support/Encoding.h"
+#include "support/Messages.h"
 #include "support/Numbers.h"
 
 namespace pel {
@@ -140,6 +142,13 @@ void TGPagina::PlaceBlock(std::unique_ptr<TGGrupo> block, bool pageBreakAfter) {
   }
 
   if (HasObjects(*this) && SheetCount() > 0 && !MarginsUsable(*Sheet(SheetCount() - 1))) return;
+  // Scripts that pass page after page must stop where a document read from a file would.
+  if (SheetCount() + 1 >= kMaxSheets) {
+    if (run_->budget.TakeNotice(RunBudget::Bound::Sheets))
+      ShowMessage("Los cálculos del documento crean más de " + std::to_string(kMaxSheets) +
+                  " hojas: lo que no cabe en ellas no se muestra.");
+    return;
+  }
 
   if (SheetCount() == 0) AddSheet(0);
   const int before = SheetCount();

@@ -125,7 +125,9 @@ void TGPagina::RunCalculations() {
   // Calculators first: their variables feed every expression of the document. They may
   // add sheets and objects while they run; those wait for the next pass.
   const ProgramContext& context = Context();
-  const ScriptSettings& settings = context.scripts;
+  ScriptSettings settings = context.scripts;
+  settings.run = run_.get();
+  run_->budget.StartPass();
   std::vector<std::string> calcNames, calcValues;
   if (context.calculators) {
     const int sheetCount = SheetCount();
@@ -138,7 +140,7 @@ void TGPagina::RunCalculations() {
         TGObjeto* object = sheet->Object(oi);
         if (!object) continue;
         try {
-          if (!context.RunCalculator(*object, calcNames, calcValues)) continue;
+          if (!context.RunCalculator(*object, calcNames, calcValues, &settings)) continue;
           settings.Progress();
           if (TGPoint* first = object->Point(0)) first->Y = stacked * kCalculatorSpacing;
           ++stacked;
@@ -165,6 +167,8 @@ void TGPagina::RunCalculations() {
     }
   }
   errors.Report();
+  // The boxes the pass held back are summed up in its last one.
+  if (const std::optional<std::string> summary = run_->budget.TakeSummary()) ShowMessage(*summary);
 }
 
 }  // namespace pel

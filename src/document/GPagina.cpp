@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "document/SignatureFields.h"
 #include "format/VXStreams.h"
@@ -286,7 +287,8 @@ void TGHoja::SortObjects() {
 // ---------------------------------------------------------------------------------------
 // TGPagina
 
-TGPagina::TGPagina(const ProgramContext& context) : context_(&context) {
+TGPagina::TGPagina(const ProgramContext& context)
+    : context_(&context), run_(std::make_unique<DocumentRun>(context.fileRoots, context.runLimits, std::string())) {
   Copyright.SetContext(context);
 }
 TGPagina::TGPagina() : TGPagina(SharedCoreContext()) {}
@@ -384,6 +386,10 @@ void TGPagina::Reset() {
   NeedsRecalc = true;
 }
 
+void TGPagina::EndRun() {
+  run_ = std::make_unique<DocumentRun>(context_->fileRoots, context_->runLimits, std::string());
+}
+
 bool TGPagina::LoadFromFile(const std::string& fileName) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -434,8 +440,15 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
 
   TStream s(std::move(bytes));
   DecompressStream(s);
+  // The file's place decides what its names reach, and linked pictures are looked for
+  // while it is read.
+  std::unique_ptr<DocumentRun> previous =
+      std::exchange(run_, std::make_unique<DocumentRun>(context_->fileRoots, context_->runLimits, fileName));
   // The certificates of the file loaded before go only when this one loads.
-  if (!Load(s, CertificatesOfLoad::Replace)) return false;
+  if (!Load(s, CertificatesOfLoad::Replace)) {
+    run_ = std::move(previous);
+    return false;
+  }
   fileName_ = fileName;
   return true;
 }

@@ -180,6 +180,13 @@ class TGPagina : public ObjectOwner {
   bool SwapsDecimalSeparators() const override { return SwapDecimalSeparators; }
   bool StretchesFonts() const override { return StretchFonts; }
   const ProgramContext& Context() const override { return *context_; }
+  // The state of the scripts of the file loaded (which files its names reach, what its
+  // scripts may spend; see DocumentRun in objects/Context.h); each LoadFromFile starts a
+  // new one.
+  DocumentRun* Run() const override { return run_.get(); }
+  // Ends the run state of the file loaded (its private scratch folder goes) and starts an
+  // empty one, as for a document from nowhere.
+  void EndRun();
   // Block placement (BlockPlacement.h): into the placeholders of the block's name, else
   // into the flow of the sheets (page break after: a sheet is appended after a block that
   // went into the flow); off the page and not printable when it fits nowhere; dropped when
@@ -249,6 +256,7 @@ class TGPagina : public ObjectOwner {
   std::vector<std::string> replaceValues_;
   std::string fileName_;
   const ProgramContext* context_;
+  std::unique_ptr<DocumentRun> run_;
 };
 
 }  // namespace pel

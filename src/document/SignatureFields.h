@@ -16,6 +16,11 @@ class TGPagina;
 // "Firma_Digital_" + d, on every sheet. Other texts are skipped; a field without its
 // group changes nothing. `signerTexts` are Windows-1252 bytes. Never throws: a text whose
 // replacement fails is skipped. The texts change in memory only.
+//
+// Loading a file runs nothing (file managers preview every file that arrives), so this is
+// a plain replacement: no expression block of the fields is evaluated here, and the name,
+// which comes from the signed message, is data that no later evaluation may take for an
+// expression: its braces and brackets are written as parentheses.
 void FillSignatureFields(TGPagina& document, const std::vector<std::string>& signerTexts);
 
 }  // namespace pel

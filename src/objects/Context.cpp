@@ -22,8 +22,21 @@ ObjectClasses::Constructor ObjectClasses::Find(ObjectTag tag) const {
 
 void ScriptSettings::ShowCodeErrors(const std::string& caption, const std::string& script,
                                     const std::string& messages) const {
+  if (run && !run->budget.TakeMessageBox(caption + "\n" + messages)) return;
   if (showCodeErrors) showCodeErrors(caption, script, messages);
   else ShowWarning(caption, messages);
+}
+
+bool ScriptSettings::MayRun() const {
+  if (StopRequested()) return false;
+  if (!run || run->budget.HasTime()) return true;
+  if (run->budget.TakeNotice(RunBudget::Bound::Time)) ShowWarning("Error", run->budget.ExhaustedText());
+  return false;
+}
+
+void ScriptSettings::Inform(const std::string& text) const {
+  if (run && !run->budget.TakeMessageBox(text)) return;
+  ShowMessage(text);
 }
 
 bool ProgramContext::EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
@@ -34,9 +47,9 @@ bool ProgramContext::EvaluateTemplate(std::string& text, const std::vector<std::
 }
 
 bool ProgramContext::RunCalculator(TGObjeto& object, std::vector<std::string>& names,
-                                   std::vector<std::string>& values) const {
+                                   std::vector<std::string>& values, const ScriptSettings* settings) const {
   if (!calculators) return false;
-  return calculators(object, names, values, scripts);
+  return calculators(object, names, values, settings ? *settings : scripts);
 }
 
 std::unique_ptr<TDrawTarget> ProgramContext::MeasureTarget() const {

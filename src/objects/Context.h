@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "objects/ObjectTags.h"
+#include "support/ConfinedFiles.h"
+#include "support/RunBudget.h"
 
 namespace pel {
 
@@ -24,6 +26,16 @@ class TGObjeto;
 // How a template evaluation writes the numbers its expression blocks compute: for people
 // (the user's decimal separator) or for texts read back as numbers and points (".").
 enum class BlockNumbers { UserLocale, Point };
+
+// The state of one document's script runs: which files its names reach and what its
+// scripts may still spend. The document owns it (one per loaded file); scripts run
+// outside a document have none and reach no file but the program's own.
+struct DocumentRun {
+  DocumentRun(FileRoots roots, RunLimits limits, const std::string& documentPath)
+      : files(std::move(roots), documentPath), budget(limits) {}
+  ConfinedFiles files;
+  RunBudget budget;
+};
 
 // The settings of the script runs made for a document (calculators, template blocks).
 struct ScriptSettings {
@@ -46,8 +58,23 @@ struct ScriptSettings {
   // Opens the properties dialog of an object that has one (the calculator's). Null: no
   // dialog opens.
   std::function<void(TGObjeto& object)> editProperties;
+  // The run state of the document the scripts belong to; null outside a document. Not
+  // owned. Programs leave it null: the document's calculation pass and calculators run
+  // with a copy of the settings that names their document's (ObjectOwner::Run).
+  DocumentRun* run = nullptr;
 
   bool StopRequested() const { return stopRequested && stopRequested(); }
+  // The time-out of a run whose own limit is `own`, within the document's budget.
+  double TimeoutFor(double own) const { return run ? run->budget.TimeoutFor(own) : own; }
+  // Whether a script run may still start: no stop requested and time left. A run refused
+  // for time tells the reader once per document.
+  bool MayRun() const;
+  // Adds the seconds a run took to the document's spending.
+  void Spent(double seconds) const {
+    if (run) run->budget.Spend(seconds);
+  }
+  // An information box on behalf of a script, within the boxes a pass may show.
+  void Inform(const std::string& text) const;
   void Progress() const {
     if (progress) progress();
   }
@@ -107,13 +134,18 @@ class ProgramContext {
   // (memos that grow to fit). Null: no such layout happens.
   TargetFactory printerTarget;
   ObjectClasses classes;
+  // What the documents' names may reach, and what their scripts may spend; each document
+  // makes its own run state from them.
+  FileRoots fileRoots;
+  RunLimits runLimits;
 
   // The services, or their absence spelled out.
   bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
                         const std::vector<std::string>& values, bool ignoreCase,
                         BlockNumbers numbers) const;
+  // Runs under `settings` (a document's copy of `scripts`); null: `scripts`.
   bool RunCalculator(TGObjeto& object, std::vector<std::string>& names,
-                     std::vector<std::string>& values) const;
+                     std::vector<std::string>& values, const ScriptSettings* settings = nullptr) const;
   std::unique_ptr<TDrawTarget> MeasureTarget() const;
   std::unique_ptr<TDrawTarget> PrinterTarget() const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -12,7 +13,8 @@
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
-#include "support/ProgramFolder.h"
+#include "objects/ObjectOwner.h"
+#include "support/ConfinedFiles.h"
 
 namespace pel {
 
@@ -142,18 +144,27 @@ void TGBitMap::LoadPicture(const std::string& bytes, const std::string& extensio
   if (own != used) FileName = "Imagen." + used;
 }
 
-void TGBitMap::FindLinkedFile() {
+void TGBitMap::FindLinkedFile(const ConfinedFiles* files) {
   Picture.Clear();
-  for (const std::string& path : LinkedFileCandidates(FileName, ProgramFolder())) {
-    std::string bytes;
-    if (!ReadRegularFile(path, bytes)) continue;
+  const ConfinedFiles nowhere;
+  if (!files) files = &nowhere;
+  const auto decode = [this](std::string bytes) {
     try {
       Picture.LoadFromBytes(bytes, PictureExtension(FileName));
       bytes_ = std::move(bytes);
     } catch (const std::exception&) {
       Picture.Clear();
     }
-    break;
+  };
+  if (!files->Trusted()) {
+    if (std::optional<std::string> bytes = files->Read(FileName, kMaxLinkedFileBytes)) decode(std::move(*bytes));
+  } else {
+    for (const std::string& path : LinkedFileCandidates(FileName, files->ProgramFolder())) {
+      std::string bytes;
+      if (!ReadRegularFile(path, bytes)) continue;
+      decode(std::move(bytes));
+      break;
+    }
   }
   AspectRatio = -1;
 }
@@ -232,7 +243,10 @@ void TGBitMap::CreateFromStream(TStream& s) {
   KeepProportion = PeekLine(s) == "[PROP]";
   if (KeepProportion) ReadLine(s);
   AspectRatio = -1;
-  if (lookForFile) FindLinkedFile();
+  if (lookForFile) {
+    const DocumentRun* run = Owner ? Owner->Run() : nullptr;
+    FindLinkedFile(run ? &run->files : nullptr);
+  }
   ReadTrailer(s, true);
 }
 

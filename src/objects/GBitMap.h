@@ -14,6 +14,8 @@
 
 namespace pel {
 
+class ConfinedFiles;
+
 class TGBitMap : public TGObjeto {
  public:
   // Record constructor: no points, no point limits, no picture.
@@ -43,12 +45,15 @@ class TGBitMap : public TGObjeto {
   // and saved back. Afterwards, when FileName's extension is not the one used, FileName
   // becomes "Imagen." + that extension.
   void LoadPicture(const std::string& bytes, const std::string& extension);
-  // Looks for the file along the candidate paths (the stored path, the bare name in the
-  // current folder and in the program's folder, then the stored path below the program's
-  // folder with its leading folders dropped one by one) and loads the first regular file
-  // found. Nothing found, or a file that does not decode, leaves the picture empty without
-  // a message. Forgets AspectRatio.
-  void FindLinkedFile();
+  // Looks for the linked file FileName names and loads it. Through `files` (the
+  // document's; null: a document from nowhere, which reaches the program's folder only):
+  // the stored path with its leading folders dropped one by one, below each folder the
+  // document may read; a document its user trusts looks as the lab's program always did
+  // (the stored path as it is, the bare name in the current folder and in the program's
+  // folder, then the stored path below the program's folder). Loads the first regular
+  // file found. Nothing found, or a file that does not decode, leaves the picture empty
+  // without a message. Forgets AspectRatio.
+  void FindLinkedFile(const ConfinedFiles* files);
   // The bytes saved into the record when the picture is embedded (empty: none).
   const std::string& EmbeddedBytes() const { return bytes_; }
 

@@ -22,6 +22,10 @@ class ObjectOwner {
   virtual bool StretchesFonts() const = 0;
   // The program's services. The context outlives the owner.
   virtual const ProgramContext& Context() const = 0;
+  // The state of the document's script runs: which files its names reach and what its
+  // scripts may still spend. Null for owners that are no document (their scripts reach the
+  // program's folder only and have each run's own limits).
+  virtual DocumentRun* Run() const { return nullptr; }
   // Puts a block drawn by a script into the owner's pages (into a placeholder of its name,
   // or into the flow of the sheets), appending a sheet after it when `pageBreakAfter` is
   // set and it went into the flow. Takes the block. An owner without pages drops it.

@@ -1,5 +1,6 @@
 #include "scripting/Calculator.h"
 
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -289,12 +290,22 @@ void TGCalc::Run() {
     NeedsRun = false;
     return;
   }
+  ScriptSettings settings = Services().scripts;
+  if (Owner) settings.run = Owner->Run();
+  Run(settings);
+}
+
+void TGCalc::Run(const ScriptSettings& settings) {
+  if (!NeedsRun || Script.empty()) {
+    NeedsRun = false;
+    return;
+  }
   // Whatever happens below, a failed run is not retried until something changes.
   NeedsRun = false;
-  const ScriptSettings& settings = Services().scripts;
+  if (!settings.MayRun()) return;
 
   ScriptEngine engine;
-  AttachCalculatorLibraries(engine);
+  AttachCalculatorLibraries(engine, &settings);
   engine.SetProgram(Script);
   for (const auto& var : Vars) {
     var->OwnerCalc = this;
@@ -314,9 +325,11 @@ void TGCalc::Run() {
     settings.ShowCodeErrors(kCompileErrorsCaption, Script, Cp1252ToUtf8(engine.MessagesText()));
   if (!compiled) return;
 
-  engine.SetTimeout(settings.calculatorTimeout);
+  engine.SetTimeout(settings.TimeoutFor(settings.calculatorTimeout));
   if (settings.StopRequested()) engine.RequestStop();
+  const auto started = std::chrono::steady_clock::now();
   engine.Execute();
+  settings.Spent(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (!engine.Messages().empty())
     settings.ShowCodeErrors(kRunErrorsCaption, Script, Cp1252ToUtf8(engine.MessagesText()));
 
@@ -324,8 +337,8 @@ void TGCalc::Run() {
   for (const auto& var : Vars)
     if (const Value* global = engine.FindGlobal(var->VarName)) var->SetValue(VarValueOf(*global));
   if (!engine.Output().empty())
-    ShowMessage("Mensaje de \"" + NoTr(Cp1252ToUtf8(CalcName)) + "\"\r\r" +
-                NoTr(Cp1252ToUtf8(engine.Output())));
+    settings.Inform("Mensaje de \"" + NoTr(Cp1252ToUtf8(CalcName)) + "\"\r\r" +
+                    NoTr(Cp1252ToUtf8(engine.Output())));
 }
 
 void TGCalc::PlaceLeftovers() {
@@ -441,18 +454,18 @@ TGCalc* RunningCalculator(ScriptEngine& engine, int64_t handle) {
   return running->calc;
 }
 
-void AttachCalculatorLibraries(ScriptEngine& engine) {
-  AttachUtilityLibraries(engine);
+void AttachCalculatorLibraries(ScriptEngine& engine, const ScriptSettings* settings) {
+  AttachUtilityLibraries(engine, settings);
   engine.Attach(DrawingLibrary());
 }
 
 void AddCalculatorServices(ProgramContext& context) {
   context.classes.Register(ObjectTag::Calc, &BuildCalc);
   context.calculators = [](TGObjeto& object, std::vector<std::string>& names,
-                           std::vector<std::string>& values, const ScriptSettings&) {
+                           std::vector<std::string>& values, const ScriptSettings& settings) {
     auto* calc = dynamic_cast<TGCalc*>(&object);
     if (!calc) return false;
-    calc->Run();
+    calc->Run(settings);
     for (const auto& var : calc->Vars) {
       names.push_back("[" + calc->CalcName + "." + var->VarName + "]");
       if (!var->OwnerCalc) var->OwnerCalc = calc;

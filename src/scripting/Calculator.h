@@ -104,7 +104,9 @@ class TGCalc : public TGObjeto {
   void SetNeedsRun(bool value) { NeedsRun = value; }
   // Runs the script when it is pending and not empty; never pending afterwards. Script
   // errors and the output are shown, not thrown (see ShowCodeErrors in ScriptSettings).
+  // Without settings: the context's, within the owner document's run.
   void Run();
+  void Run(const ScriptSettings& settings);
   // Hands what the script drew and did not pass on (the members of Block) to the owner
   // document as the block "BLO-" CalcName ".OLVIDADOS", without a page break after it;
   // Block is empty afterwards. Part of Run.
@@ -139,7 +141,7 @@ TGCalc* RunningCalculator(script::ScriptEngine& engine, int64_t handle);
 
 // The libraries of a calculator run, in their order: the standard and utility libraries,
 // then the drawing library.
-void AttachCalculatorLibraries(script::ScriptEngine& engine);
+void AttachCalculatorLibraries(script::ScriptEngine& engine, const ScriptSettings* settings = nullptr);
 
 // Registers the calculator class and puts the calculator runner in a program's context.
 void AddCalculatorServices(ProgramContext& context);

@@ -18,8 +18,10 @@
 #include "objects/GTabla.h"
 #include "objects/GTexto.h"
 #include "objects/ObjectFactory.h"
+#include "objects/ReadLimits.h"
 #include "scripting/Calculator.h"
 #include "scripting/DrawingLibFunctions.h"
+#include "scripting/VXLib.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
@@ -71,7 +73,22 @@ FontArg ParseFontArg(const std::string& text) {
   return {text, false};
 }
 
-void Show(const std::string& utf8) { ShowMessage(utf8); }
+bool TakeObject(ScriptEngine& engine, size_t textBytes) {
+  // What the script made counts against what its run may hold.
+  engine.ChargeHostMemory(sizeof(TGObjeto) + textBytes);
+  const ScriptSettings* settings = RunSettings(engine);
+  DocumentRun* run = settings ? settings->run : nullptr;
+  if (!run || run->budget.TakeScriptObject(kMaxDocumentObjects)) return true;
+  if (run->budget.TakeNotice(RunBudget::Bound::Objects))
+    Show(engine, "Los cálculos del documento crean más de " + std::to_string(kMaxDocumentObjects) +
+                     " objetos: los demás no se dibujan.");
+  return false;
+}
+
+void Show(ScriptEngine& engine, const std::string& utf8) {
+  if (const ScriptSettings* settings = RunSettings(engine)) settings->Inform(utf8);
+  else ShowMessage(utf8);
+}
 
 namespace {
 
@@ -87,6 +104,8 @@ struct DibujaArgs {
   const TGPointList& points;
   const std::string& text;
   const std::string& number;
+  // The files the document reaches (pictures); null outside a document.
+  const ConfinedFiles* files;
 };
 
 using Builder = std::unique_ptr<TGObjeto> (*)(const DibujaArgs&);
@@ -116,9 +135,9 @@ std::unique_ptr<TGObjeto> Parrafo(const DibujaArgs& a) {
 std::unique_ptr<TGObjeto> Imagen(const DibujaArgs& a) {
   auto b = std::make_unique<TGBitMap>();
   b->FileName = a.text;
-  // The stored path, then the bare name here and in the program's folder; a picture that
-  // is not found leaves the placeholder (on screen) rather than ending the report.
-  b->FindLinkedFile();
+  // Looked for where the document's names may reach; a picture that is not found leaves
+  // the placeholder (on screen) rather than ending the report.
+  b->FindLinkedFile(a.files);
   return b;
 }
 
@@ -189,20 +208,24 @@ void Dibuja(ScriptEngine& e, Args a, Value& r) {
   if (!found) {
     const std::string written = NoTr(Cp1252ToUtf8(kind));
     if (calc)
-      Show("Error en calculadora " + NoTr(NameOf(calc)) + ", llama a\rDibuja() con el segundo parametro "
+      Show(e, "Error en calculadora " + NoTr(NameOf(calc)) + ", llama a\rDibuja() con el segundo parametro "
            "(tipo de objeto)\rerroneo: " + written);
     else
-      Show("Error en codígo, se llama a Dibuja() \rcon el segundo parametro (tipo de objeto)\rerroneo: " +
+      Show(e, "Error en codígo, se llama a Dibuja() \rcon el segundo parametro (tipo de objeto)\rerroneo: " +
            written);
     return;
   }
+  if (calc && !TakeObject(e, a[3].s.size())) return;
+  const ScriptSettings* settings = RunSettings(e);
+  DocumentRun* run = settings ? settings->run : nullptr;
   TGPointList points;
   ParsePoints(a[2].s, points);
-  std::unique_ptr<TGObjeto> object = found->build({points, a[3].s, a[4].s});
+  std::unique_ptr<TGObjeto> object = found->build({points, a[3].s, a[4].s, run ? &run->files : nullptr});
   if (found->build != Circulo) object->Points = points;
   // Without a calculator the object belongs to nothing and goes (nothing reaches the
   // document).
   if (!calc) return;
+  e.ChargeHostMemory(object->Points.size() * sizeof(TGPoint));
   TGObjeto* added = calc->Block->AddChild(std::move(object));
   added->SetOwner(calc->Owner);
   added->SetDirty(true);
@@ -212,7 +235,10 @@ void Dibuja(ScriptEngine& e, Args a, Value& r) {
 // ---- Points, paragraphs, hand-over ------------------------------------------------------
 
 void AddPto(ScriptEngine& e, Args a, Value&) {
-  if (TGObjeto* o = ObjectAt(CalcOf(e, a[0], "AddPto"), a[1])) o->Points.push_back({a[2].f, a[3].f});
+  if (TGObjeto* o = ObjectAt(CalcOf(e, a[0], "AddPto"), a[1])) {
+    e.ChargeHostMemory(sizeof(TGPoint));
+    o->Points.push_back({a[2].f, a[3].f});
+  }
 }
 
 void PonLinea(ScriptEngine& e, Args a, Value&) {
@@ -220,10 +246,11 @@ void PonLinea(ScriptEngine& e, Args a, Value&) {
   if (!calc) return;
   auto* memo = dynamic_cast<TGMemo*>(ObjectAt(calc, a[1]));
   if (!memo) {
-    Show("Intentas añadir una linea de texto\ra un objeto que no es un parrafo.\rRevisa las instrucciones "
+    Show(e, "Intentas añadir una linea de texto\ra un objeto que no es un parrafo.\rRevisa las instrucciones "
          "\"PonLinea\"\rdentro de la calculadora \"" + NoTr(NameOf(calc)) + "\".");
     return;
   }
+  e.ChargeHostMemory(a[2].s.size());
   memo->Paragraphs.push_back(a[2].s);
   memo->SetDirty(true);
 }
@@ -246,7 +273,10 @@ void Debug(ScriptEngine& e, Args a, Value&) {
   TGCalc* calc = CalcOf(e, a[0], "Debug");
   const std::string text = "Linea de Debug de la calculadora \"" + NoTr(NameOf(calc)) + "\"\r\r" +
                            NoTr(Cp1252ToUtf8(a[1].s));
-  // Cancel ends the run at its next call, as a stop from outside would.
+  // Cancel ends the run at its next call, as a stop from outside would. Past the boxes a
+  // run may show, the question is not asked and the run goes on.
+  const ScriptSettings* settings = RunSettings(e);
+  if (settings && settings->run && !settings->run->budget.TakeMessageBox(text)) return;
   if (!Messages().AskOkCancel("Advertencia", text, true)) e.RequestStop();
 }
 

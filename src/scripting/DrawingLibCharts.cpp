@@ -48,10 +48,11 @@ void PonFuncion(ScriptEngine& e, Args a, Value& r) {
   if (!calc) return;
   auto* chart = dynamic_cast<TGGrafica*>(ObjectAt(calc, a[1]));
   if (!chart) {
-    Show("Intentas añadir una nueva función\ra un objeto que no es una Grafica.\rRevisa las instrucciones "
+    Show(e, "Intentas añadir una nueva función\ra un objeto que no es una Grafica.\rRevisa las instrucciones "
          "\"PonFuncion\"\rdentro de la calculadora \"" + NoTr(NameOf(calc)) + "\".");
     return;
   }
+  if (!TakeObject(e, a[2].s.size() + a[3].s.size())) return;
   auto function = std::make_unique<TGFuncion>(a[3].s);
   // A colour, width or fill that is no integer ends the run; the function is not added.
   if (!a[4].s.empty()) function->SetColor(StrictInteger(a[4].s));

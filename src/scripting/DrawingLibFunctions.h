@@ -91,8 +91,14 @@ struct FontArg {
 };
 FontArg ParseFontArg(const std::string& text);
 
-// Shows a message of the library (UTF-8) through the shared message box.
-void Show(const std::string& utf8);
+// Counts an object a script is about to make (and `textBytes` of its texts) against what
+// the run may hold and the objects the document's scripts may make; false when the object
+// must not be made (the reader is told once).
+bool TakeObject(ScriptEngine& engine, size_t textBytes);
+
+// Shows a message of the library (UTF-8) through the shared message box, within the boxes
+// the run may show.
+void Show(ScriptEngine& engine, const std::string& utf8);
 
 // Runs `change` on `object` with PropagateStyle off when it is a composite, so that only
 // the composite's own style changes; restores the flag afterwards (also when it throws).

@@ -13,15 +13,15 @@ namespace {
 
 // The cell m of table `table` for ModCelda and GiraCelda, showing the function's messages
 // when the object is no table or the table has no cell m.
-TGCelda* CellFor(TGCalc* calc, const Value& table, const Value& m, const std::string& function) {
+TGCelda* CellFor(ScriptEngine& e, TGCalc* calc, const Value& table, const Value& m, const std::string& function) {
   auto* t = dynamic_cast<TGTabla*>(ObjectAt(calc, table));
   if (!t) {
-    Show("Has usado " + function + " pero el parametro segundo no es una tabla!");
+    Show(e, "Has usado " + function + " pero el parametro segundo no es una tabla!");
     return nullptr;
   }
   const int count = t->MemberGroup->ChildCount();
   if (m.i < 0 || m.i >= count) {
-    Show(function + ": Intentas cambiar la celda Nº" + std::to_string(m.i + 1) + " pero la tabla solo tiene " +
+    Show(e, function + ": Intentas cambiar la celda Nº" + std::to_string(m.i + 1) + " pero la tabla solo tiene " +
          std::to_string(count) + " celdas.");
     return nullptr;
   }
@@ -36,10 +36,11 @@ void PonCelda(ScriptEngine& e, Args a, Value& r) {
   if (!calc) return;
   auto* table = dynamic_cast<TGTabla*>(ObjectAt(calc, a[1]));
   if (!table) {
-    Show("Intentas añadir una nueva celda\ra un objeto que no es una Tabla.\rRevisa las instrucciones "
+    Show(e, "Intentas añadir una nueva celda\ra un objeto que no es una Tabla.\rRevisa las instrucciones "
          "\"PonCelda\"\rdentro de la calculadora \"" + NoTr(NameOf(calc)) + "\".");
     return;
   }
+  if (!TakeObject(e, a[6].s.size())) return;
   const int32_t row = Int32(a[2].i), col = Int32(a[3].i), rowSpan = Int32(a[4].i), colSpan = Int32(a[5].i);
   TGCelda* cell = table->AddCell(row, col, rowSpan, colSpan);
   cell->SetText(a[6].s);
@@ -60,7 +61,7 @@ void PonCelda(ScriptEngine& e, Args a, Value& r) {
 void ModCelda(ScriptEngine& e, Args a, Value&) {
   TGCalc* calc = CalcOf(e, a[0], "ModCelda");
   if (!calc) return;
-  TGCelda* cell = CellFor(calc, a[1], a[2], "ModCelda");
+  TGCelda* cell = CellFor(e, calc, a[1], a[2], "ModCelda");
   if (!cell) return;
   const FontArg font = ParseFontArg(a[3].s);
   cell->SetFontName(font.name);
@@ -71,7 +72,7 @@ void ModCelda(ScriptEngine& e, Args a, Value&) {
 void GiraCelda(ScriptEngine& e, Args a, Value&) {
   TGCalc* calc = CalcOf(e, a[0], "GiraCelda");
   if (!calc) return;
-  TGCelda* cell = CellFor(calc, a[1], a[2], "GiraCelda");
+  TGCelda* cell = CellFor(e, calc, a[1], a[2], "GiraCelda");
   if (!cell) return;
   cell->Vertical = !cell->Vertical;
   cell->SetDirty(true);
@@ -82,7 +83,7 @@ void ModTabla(ScriptEngine& e, Args a, Value&) {
   if (!calc) return;
   auto* table = dynamic_cast<TGTabla*>(ObjectAt(calc, a[1]));
   if (!table) {
-    Show("Has usado ModTabla pero el parametro segundo no es una tabla!");
+    Show(e, "Has usado ModTabla pero el parametro segundo no es una tabla!");
     return;
   }
   table->DoubleFrame = a[2].i != 0;

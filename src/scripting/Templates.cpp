@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "scripting/VXLib.h"
@@ -189,7 +190,9 @@ std::string NumericValue(const std::string& value) {
 
 // The engine libraries every template block sees: the standard and utility libraries; the
 // drawing library and the calculator global "CALC" never do.
-void AttachTemplateLibraries(script::ScriptEngine& engine) { AttachUtilityLibraries(engine); }
+void AttachTemplateLibraries(script::ScriptEngine& engine, const ScriptSettings* settings) {
+  AttachUtilityLibraries(engine, settings);
+}
 
 }  // namespace
 
@@ -388,15 +391,18 @@ std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, i
     program = "Valor:= 1.0*(" + std::string(expr) + ");";
   }
 
+  if (!settings.MayRun()) return std::nullopt;
   script::ScriptEngine engine;
-  AttachTemplateLibraries(engine);
+  AttachTemplateLibraries(engine, &settings);
   engine.SetProgram(std::move(program));
   engine.SetGlobal("Valor", textMode ? script::Value::String("") : script::Value::Float(0));
   engine.SetBlocking(true);
   try {
     if (!engine.Compile()) return std::nullopt;
-    engine.SetTimeout(settings.templateTimeout);
+    engine.SetTimeout(settings.TimeoutFor(settings.templateTimeout));
+    const auto started = std::chrono::steady_clock::now();
     engine.Execute();
+    settings.Spent(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   } catch (...) {
     // A failing block simply stays as written; nobody is told.
     return std::nullopt;

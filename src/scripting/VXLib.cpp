@@ -49,7 +49,11 @@ TGPointList Points(const Value& text) {
 
 }  // namespace
 
-void Msg(ScriptEngine&, Args a, Value&) { ShowMessage(Cp1252ToUtf8(a[0].s)); }
+void Msg(ScriptEngine& e, Args a, Value&) {
+  const std::string text = Cp1252ToUtf8(a[0].s);
+  if (const ScriptSettings* settings = RunSettings(e)) settings->Inform(text);
+  else ShowMessage(text);
+}
 
 void Si(ScriptEngine&, Args a, Value& r) { r = a[0].b ? a[1] : a[2]; }
 
@@ -234,9 +238,23 @@ const script::Library& UtilityLibrary() {
   return lib;
 }
 
-void AttachUtilityLibraries(script::ScriptEngine& engine) {
+namespace {
+struct HostSettings : script::LibraryState {
+  const ScriptSettings* settings = nullptr;
+};
+constexpr char kHostSettingsKey = 0;
+}  // namespace
+
+void AttachUtilityLibraries(script::ScriptEngine& engine, const ScriptSettings* settings) {
   engine.Attach(script::StandardLibrary());
   engine.Attach(UtilityLibrary());
+  engine.State<HostSettings>(&kHostSettingsKey).settings = settings;
+  if (settings && settings->run) engine.SetHeldMemoryLimit(settings->run->budget.Limits().engineMemory);
+}
+
+const ScriptSettings* RunSettings(script::ScriptEngine& engine) {
+  const auto* host = static_cast<HostSettings*>(engine.FindState(&kHostSettingsKey));
+  return host ? host->settings : nullptr;
 }
 
 }  // namespace pel

@@ -5,9 +5,11 @@
 // and every template block has it, after the engine's standard library.
 //
 // Per-run state (the cached text file, the open workbook) belongs to the engine and goes
-// with it. Files named without a folder are looked for in the program's folder
-// (support/ProgramFolder.h); a "\" in a name counts as a folder separator, since
-// documents were written on Windows.
+// with it. Files are reached through the document's run (ConfinedFiles): below the
+// program's folder, the scratch folder and the trusted folders, written to the scratch
+// folder only; a document stored below a trusted folder names files as it likes. A "\"
+// in a name counts as a folder separator, since documents were written on Windows.
+#include "objects/Context.h"
 #include "scripting/engine/ScriptEngine.h"
 
 namespace pel {
@@ -17,6 +19,12 @@ const script::Library& UtilityLibrary();
 
 // The libraries every document script sees, in their order: the engine's standard library,
 // then the utility library. Calculators attach their drawing library after this call.
-void AttachUtilityLibraries(script::ScriptEngine& engine);
+// The run's files and message boxes go through `settings` (not owned; it outlives the
+// engine). Without settings, or without a document run in them, only the program's folder
+// is read, writes go to a private folder that goes with the engine and every message is
+// shown.
+void AttachUtilityLibraries(script::ScriptEngine& engine, const ScriptSettings* settings = nullptr);
+// The settings given to AttachUtilityLibraries; null when none were.
+const ScriptSettings* RunSettings(script::ScriptEngine& engine);
 
 }  // namespace pel

@@ -10,7 +10,7 @@
 #include "scripting/VXLib.h"
 #include "scripting/VXLibFunctions.h"
 #include "support/Encoding.h"
-#include "support/ProgramFolder.h"
+#include "support/ConfinedFiles.h"
 
 namespace pel::vxlib {
 
@@ -20,16 +20,28 @@ namespace fs = std::filesystem;
 
 // What a run keeps between calls; destroyed with the engine, which closes the workbook.
 struct FileState : script::LibraryState {
-  // The cached text file: its name as resolved, its content, the number of the line the
-  // next read returns (from 1) and the stream positioned there.
+  // The cached text file: a key naming the file found, its content, the number of the
+  // line the next read returns (from 1) and the stream positioned there.
   std::string textName;
   bool textLoaded = false;
   TStream text;
   int64_t line = 1;
   std::unique_ptr<Workbook> workbook;
+  // The files of a run outside any document: the program's folder, and a private folder to
+  // write in that goes with the engine.
+  std::unique_ptr<ConfinedFiles> ownFiles;
 };
 
 FileState& State(ScriptEngine& e) { return e.State<FileState>(&UtilityLibrary()); }
+
+// The files the run may reach.
+ConfinedFiles& Files(ScriptEngine& e) {
+  const ScriptSettings* settings = RunSettings(e);
+  if (settings && settings->run) return settings->run->files;
+  FileState& st = State(e);
+  if (!st.ownFiles) st.ownFiles = std::make_unique<ConfinedFiles>();
+  return *st.ownFiles;
+}
 
 // A document's file name (Windows-1252, "\" separators) as a path of this system.
 std::string ToPath(std::string_view name) {
@@ -44,13 +56,15 @@ bool IsFile(const std::string& path) {
   return !path.empty() && fs::is_regular_file(fs::path(path), ec);
 }
 
-std::string InProgramFolder(const std::string& path) { return ProgramFolder() + "/" + path; }
+std::string InProgramFolder(const ConfinedFiles& files, const std::string& path) {
+  return files.ProgramFolder() + "/" + path;
+}
 
-// The file as named, else in the program's folder; nothing when neither is a file.
-std::optional<std::string> FindFile(std::string_view name) {
+// A trusted document's lookup: the file as named, else in the program's folder.
+std::optional<std::string> FindFileAsNamed(const ConfinedFiles& files, std::string_view name) {
   const std::string path = ToPath(name);
   if (IsFile(path)) return path;
-  const std::string other = InProgramFolder(path);
+  const std::string other = InProgramFolder(files, path);
   if (IsFile(other)) return other;
   return std::nullopt;
 }
@@ -69,17 +83,27 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit) 
   return bytes;
 }
 
+// The bytes of the file `name` stands for, and a key naming it; nothing when there is none
+// the run may read.
+std::optional<std::string> ReadNamedFile(ScriptEngine& e, std::string_view name, size_t limit, std::string& key) {
+  ConfinedFiles& files = Files(e);
+  if (!files.Trusted()) return files.Read(name, limit, &key);
+  const std::optional<std::string> path = FindFileAsNamed(files, name);
+  if (!path) return std::nullopt;
+  key = *path;
+  return ReadWholeFile(*path, limit);
+}
+
 // Makes `name` the cached text file. Naming the cached file again keeps the cache (even if
 // the file changed since); another file is loaded from the start. False when the file is
 // missing or unreadable (the cache is then left as it was).
 bool UseTextFile(ScriptEngine& e, std::string_view name) {
-  const std::optional<std::string> path = FindFile(name);
-  if (!path) return false;
-  FileState& st = State(e);
-  if (st.textLoaded && st.textName == *path) return true;
-  std::optional<std::string> bytes = ReadWholeFile(*path, e.MemoryLimit());
+  std::string key;
+  std::optional<std::string> bytes = ReadNamedFile(e, name, e.MemoryLimit(), key);
   if (!bytes) return false;
-  st.textName = *path;
+  FileState& st = State(e);
+  if (st.textLoaded && st.textName == key) return true;
+  st.textName = key;
   st.text.Assign(std::move(*bytes));
   st.line = 1;
   st.textLoaded = true;
@@ -93,7 +117,10 @@ void Rewind(FileState& st) {
 
 }  // namespace
 
-void HayFichero(ScriptEngine&, Args a, Value& r) { r = Value::Boolean(FindFile(a[0].s).has_value()); }
+void HayFichero(ScriptEngine& e, Args a, Value& r) {
+  const ConfinedFiles& files = Files(e);
+  r = Value::Boolean(files.Trusted() ? FindFileAsNamed(files, a[0].s).has_value() : files.Exists(a[0].s));
+}
 
 void LeeFichero(ScriptEngine& e, Args a, Value& r) {
   r = Value::String("");
@@ -128,28 +155,50 @@ void LeeFicInicio(ScriptEngine& e, Args a, Value& r) {
   r = Value::String(std::move(found));
 }
 
-void GrabaFichero(ScriptEngine&, Args a, Value& r) {
+void GrabaFichero(ScriptEngine& e, Args a, Value& r) {
   const std::string& name = a[0].s;
-  std::string path = ToPath(name);
-  if (name.find_first_of("\\/") == std::string::npos) path = InProgramFolder(path);
   TStream out;
   WriteLine(out, a[1].s);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(out.Bytes().data(), static_cast<std::streamsize>(out.Bytes().size()));
-  if (!f || !f.flush())
-    Fail("Error en codigo de usuario: Fichero \"" + Cp1252ToUtf8(name) + "\" no se puede abrir.");
+  ConfinedFiles& files = Files(e);
+  auto outcome = ConfinedFiles::WriteOutcome::Refused;
+  if (files.Trusted()) {
+    std::string path = ToPath(name);
+    if (name.find_first_of("\\/") == std::string::npos) path = InProgramFolder(files, path);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f.write(out.Bytes().data(), static_cast<std::streamsize>(out.Bytes().size()));
+    if (f && f.flush()) outcome = ConfinedFiles::WriteOutcome::Written;
+  } else {
+    outcome = files.Write(name, out.Bytes());
+  }
+  // A file past the document's budget ends the run for good (a script's try must not let
+  // a writing loop go on); one refused fails as a file that cannot be created always has.
+  if (outcome != ConfinedFiles::WriteOutcome::Written)
+    throw script::ScriptError(Doc("Error en codigo de usuario: Fichero \"") + name + Doc("\" no se puede abrir."),
+                              outcome == ConfinedFiles::WriteOutcome::OverBudget);
   r = Value::Boolean(true);
 }
 
 void HCalcLeer(ScriptEngine& e, Args a, Value& r) {
   FileState& st = State(e);
   st.workbook.reset();
-  std::string path = ToPath(a[0].s);
-  if (!path.starts_with('/')) path = InProgramFolder(path);
   r = Value::Boolean(false);
-  if (!IsFile(path)) return;
+  const ConfinedFiles& files = Files(e);
+  if (files.Trusted()) {
+    std::string path = ToPath(a[0].s);
+    if (!path.starts_with('/')) path = InProgramFolder(files, path);
+    if (!IsFile(path)) return;
+    try {
+      st.workbook = OpenWorkbookFile(path);
+      r = Value::Boolean(true);
+    } catch (const std::exception&) {
+      st.workbook.reset();
+    }
+    return;
+  }
+  std::optional<std::string> bytes = files.Read(a[0].s, kMaxPartBytes);
+  if (!bytes) return;
   try {
-    st.workbook = OpenWorkbookFile(path);
+    st.workbook = OpenWorkbookBytes(std::move(*bytes));
     r = Value::Boolean(true);
   } catch (const std::exception&) {
     st.workbook.reset();

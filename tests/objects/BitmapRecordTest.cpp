@@ -215,13 +215,13 @@ TEST_F(LinkedFiles, StoredPathIsFoundBelowTheProgramFolderLevelByLevel) {
   const std::string png = ImageBytes(6, 3, "PNG");
   Put(program_ / "Informes" / "Logos" / "escudo.png", png);
   TGBitMap b("C:\\Informes\\Logos\\escudo.png", 0, 0, 1, 1);
-  b.FindLinkedFile();
+  b.FindLinkedFile(nullptr);
   EXPECT_EQ(b.Picture.Width(), 6);
 
   fs::remove_all(program_ / "Informes");
   Put(program_ / "Logos" / "escudo.png", png);
   TGBitMap c("C:\\Informes\\Logos\\escudo.png", 0, 0, 1, 1);
-  c.FindLinkedFile();
+  c.FindLinkedFile(nullptr);
   EXPECT_EQ(c.Picture.Width(), 6);
   EXPECT_DOUBLE_EQ(c.GetAspectRatio(), 2.0);
 }
@@ -248,11 +248,11 @@ TEST_F(LinkedFiles, NamesCannotClimbOutOfTheProgramFolder) {
     EXPECT_EQ(candidates[i].find(".."), std::string::npos) << candidates[i];
   }
   TGBitMap b(name, 0, 0, 1, 1);
-  b.FindLinkedFile();
+  b.FindLinkedFile(nullptr);
   EXPECT_TRUE(b.Picture.Empty());
   // Dropping the climbing folder leaves an honest path below the program folder.
   Put(program_ / "secreto" / "clave.png", ImageBytes(2, 2, "PNG"));
-  b.FindLinkedFile();
+  b.FindLinkedFile(nullptr);
   EXPECT_FALSE(b.Picture.Empty());
 }
 
@@ -274,7 +274,7 @@ TEST_F(LinkedFiles, NamesOfManyFoldersStayCheap) {
   std::string name;
   for (int i = 0; i < 200'000; ++i) name += "a\\";
   TGBitMap b(name + "escudo.png", 0, 0, 1, 1);
-  b.FindLinkedFile();
+  b.FindLinkedFile(nullptr);
   EXPECT_EQ(b.Picture.Width(), 6);
 }
 
@@ -282,11 +282,11 @@ TEST_F(LinkedFiles, FoldersAndUndecodableFilesLeaveThePictureEmptyWithoutMessage
   Recorder().Clear();
   fs::create_directories(program_ / "carpeta.png");
   TGBitMap folder("carpeta.png", 0, 0, 1, 1);
-  folder.FindLinkedFile();
+  folder.FindLinkedFile(nullptr);
   EXPECT_TRUE(folder.Picture.Empty());
   Put(program_ / "roto.png", "no es una imagen");
   TGBitMap broken("roto.png", 0, 0, 1, 1);
-  broken.FindLinkedFile();
+  broken.FindLinkedFile(nullptr);
   EXPECT_TRUE(broken.Picture.Empty());
   EXPECT_TRUE(Recorder().Texts().empty());
 }

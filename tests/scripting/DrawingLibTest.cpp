@@ -31,6 +31,7 @@
 #include "scripting/VXLib.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
+#include "support/ProgramFolder.h"
 
 namespace pel {
 namespace {
@@ -129,12 +130,14 @@ TEST_F(DrawingLibTest, RegistersEveryFunctionInItsOrderWithItsKinds) {
 }
 
 TEST_F(DrawingLibTest, DibujaMakesEveryKindOfItsTable) {
+  // A picture beside the program, named by the lab's Windows path.
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string png = dir.filePath("logo.png").toStdString();
   QImage picture(20, 10, QImage::Format_RGB32);
   picture.fill(Qt::blue);
-  ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+  ASSERT_TRUE(picture.save(dir.filePath("logo.png")));
+  SetProgramFolder(dir.path().toStdString());
+  const std::string png = "C:\\Logos\\logo.png";
 
   const struct {
     const char* kind;  // as the script writes it: compared upper-cased
@@ -187,6 +190,28 @@ TEST_F(DrawingLibTest, DibujaMakesEveryKindOfItsTable) {
     if (std::string(c.className) != "TGTexto") ExpectPoint(Local(*block, o.Points[2]), 1, 4, c.kind);
     if (c.check) c.check(o);
   }
+  SetProgramFolder("");
+}
+
+// A document's picture names reach no further than its other file names.
+TEST_F(DrawingLibTest, ImagenFindsNothingOutsideTheFoldersADocumentMayRead) {
+  QTemporaryDir program, outside;
+  ASSERT_TRUE(program.isValid() && outside.isValid());
+  QImage picture(20, 10, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(outside.filePath("privada.png")));
+  SetProgramFolder(program.path().toStdString());
+  for (const std::string name : {outside.filePath("privada.png").toStdString(),
+                                 "../" + QDir(outside.path()).dirName().toStdString() + "/privada.png"}) {
+    doc_.Clear();
+    Run(std::string(kAnchor) + "A := Dibuja(CALC, 'IMAGEN', '(1,1) (3,1) (1,4)', '" + name + "', '');\r\n"
+        "PasaPag(CALC, 'K');");
+    TGGrupo* block = Block("BLO-CALC1.K");
+    ASSERT_NE(block, nullptr) << name;
+    ASSERT_EQ(block->ChildCount(), 2) << name;
+    EXPECT_TRUE(static_cast<TGBitMap&>(*block->Child(1)).Picture.Empty()) << name;
+  }
+  SetProgramFolder("");
 }
 
 TEST_F(DrawingLibTest, CentredTextAndIndicesOfAFreshRun) {

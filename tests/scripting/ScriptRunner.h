@@ -35,6 +35,15 @@ inline ScriptRun RunUtility(const std::string& program,
   return RunOn(e, Doc(program));
 }
 
+// The same for a run of a document: files and messages go through `settings`.
+inline ScriptRun RunUtilityFor(const ScriptSettings& settings, const std::string& program,
+                               std::vector<std::pair<std::string, script::Value>> globals = {}) {
+  script::ScriptEngine e;
+  AttachUtilityLibraries(e, &settings);
+  for (auto& [name, value] : globals) e.SetGlobal(name, std::move(value));
+  return RunOn(e, Doc(program));
+}
+
 // The text (Windows-1252) an expression sends (Send(expr)).
 inline std::string Eval(const std::string& expr) {
   const ScriptRun r = RunUtility("Send(" + expr + ");");

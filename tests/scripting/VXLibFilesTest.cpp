@@ -1,4 +1,6 @@
-// Text files of scripts: lookup in the program's folder, the per-run cache and its cursor.
+// Text files of scripts as a trusted document reaches them (the lab's own lookup: as named,
+// else in the program's folder), the per-run cache and its cursor. What other documents
+// reach is in ConfinementTest.cpp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,11 @@ class scripting_TextFiles : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sub");
     SetProgramFolder(dir_.string());
+    Write("informe.vxg", "[HEADER]\r\n");
+    FileRoots roots;
+    roots.trustedFolders = {dir_.string()};
+    run_ = std::make_unique<DocumentRun>(roots, RunLimits{}, Full("informe.vxg"));
+    settings_.run = run_.get();
   }
   void TearDown() override {
     SetProgramFolder("");
@@ -34,18 +41,17 @@ class scripting_TextFiles : public ::testing::Test {
   std::string Read(const std::string& name) { return test::ReadFileBytes((dir_ / name).string()); }
   std::string Full(const std::string& name) { return (dir_ / name).string(); }
 
-  // Runs `program` on one engine and returns the lines it sent.
-  std::string Run(test::ScriptRun* out, const std::string& program) {
-    *out = test::RunUtility(program);
-    return out->output;
-  }
+  // A run of a document stored in the trusted folder.
+  test::ScriptRun RunTrusted(const std::string& program) { return test::RunUtilityFor(settings_, program); }
 
   fs::path dir_;
+  std::unique_ptr<DocumentRun> run_;
+  ScriptSettings settings_;
 };
 
 TEST_F(scripting_TextFiles, ReadingLinesMovesACursorThatRewindsOnlyWhenNeeded) {
   Write("datos.txt", "uno\r\ndos\ntres\r\n");
-  const test::ScriptRun r = test::RunUtility(
+  const test::ScriptRun r = RunTrusted(
       "SendLn(LeeFichero('datos.txt', 0));"   // every line read: the count
       "SendLn(LeeFichero('datos.txt', 2));"   // 2 is below the current line 4: rewind
       "SendLn(LeeFichero('datos.txt', 3));"   // reads on
@@ -59,7 +65,7 @@ TEST_F(scripting_TextFiles, ReadingLinesMovesACursorThatRewindsOnlyWhenNeeded) {
 
 TEST_F(scripting_TextFiles, SkippingAheadReadsTheLineAsked) {
   Write("sub/l.txt", "a\r\nb\r\nc\r\nd\r\n");
-  const test::ScriptRun r = test::RunUtility("SendLn(LeeFichero('" + Full("sub/l.txt") + "', 3));"
+  const test::ScriptRun r = RunTrusted("SendLn(LeeFichero('" + Full("sub/l.txt") + "', 3));"
                                              "SendLn(LeeFichero('" + Full("sub/l.txt") + "', 4));"
                                              "SendLn(LeeFichero('" + Full("sub/l.txt") + "', 2));");
   ASSERT_TRUE(r.ok) << r.messages;
@@ -68,7 +74,7 @@ TEST_F(scripting_TextFiles, SkippingAheadReadsTheLineAsked) {
 
 TEST_F(scripting_TextFiles, MissingFilesAndFoldersGiveEmptyResults) {
   Write("hay.txt", "x\r\n");
-  const test::ScriptRun r = test::RunUtility(
+  const test::ScriptRun r = RunTrusted(
       "SendLn(HayFichero('hay.txt'));"
       "SendLn(HayFichero('no.txt'));"
       "SendLn(HayFichero('sub'));"
@@ -84,7 +90,7 @@ TEST_F(scripting_TextFiles, MissingFilesAndFoldersGiveEmptyResults) {
 
 TEST_F(scripting_TextFiles, LastLineWithAPrefixLeavesTheCursorAtTheEnd) {
   Write("ini.txt", "Total: 1\r\nOtro\r\ntotal: 2\r\nFin\r\n");
-  const test::ScriptRun r = test::RunUtility(
+  const test::ScriptRun r = RunTrusted(
       "SendLn(LeeFicInicio('ini.txt', 'TOTAL'));"
       "SendLn('[' + LeeFicInicio('ini.txt', '') + ']');"
       "SendLn('[' + LeeFichero('ini.txt', 5) + ']');"
@@ -95,19 +101,19 @@ TEST_F(scripting_TextFiles, LastLineWithAPrefixLeavesTheCursorAtTheEnd) {
 
 TEST_F(scripting_TextFiles, WritingKeepsTheCachedContentOfTheRun) {
   Write("c.txt", "viejo\r\n");
-  test::ScriptRun r = test::RunUtility(
+  test::ScriptRun r = RunTrusted(
       "SendLn(LeeFichero('c.txt', 1));"
       "SendLn(GrabaFichero('c.txt', 'nuevo'));"
       "SendLn(LeeFichero('c.txt', 1));");
   ASSERT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(r.output, "viejo\r\nTrue\r\nviejo\r\n");
   // The next run has its own cache.
-  r = test::RunUtility("SendLn(LeeFichero('c.txt', 1));");
+  r = RunTrusted("SendLn(LeeFichero('c.txt', 1));");
   EXPECT_EQ(r.output, "nuevo\r\n");
 }
 
 TEST_F(scripting_TextFiles, WritingGoesToTheProgramFolderAsOneLine) {
-  const test::ScriptRun r = test::RunUtility(
+  const test::ScriptRun r = RunTrusted(
       "GrabaFichero('w.txt', 'a' + Chr(10) + 'b');"
       "SendLn(LeeFichero('w.txt', 1));");
   ASSERT_TRUE(r.ok) << r.messages;
@@ -117,7 +123,7 @@ TEST_F(scripting_TextFiles, WritingGoesToTheProgramFolderAsOneLine) {
 
 TEST_F(scripting_TextFiles, AFileThatCannotBeCreatedEndsTheRun) {
   const std::string name = Full("no/such/folder.txt");
-  const test::ScriptRun r = test::RunUtility("GrabaFichero('" + name + "', 'x'); SendLn('after');");
+  const test::ScriptRun r = RunTrusted("GrabaFichero('" + name + "', 'x'); SendLn('after');");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.output, "");
   EXPECT_THAT(Cp1252ToUtf8(r.messages),
