@@ -132,5 +132,27 @@ TEST_F(SignedDocumentTest, FilledTextsSwapDecimalsWhenTheDocumentAsksForIt) {
   EXPECT_EQ(Report(doc), "Informe 1.5");  // untouched texts keep their separators
 }
 
+// Opening a file runs nothing, not even the blocks a signature field holds (file managers
+// preview every file that arrives), and a name from the signed message is data.
+TEST_F(SignedDocumentTest, FillingTheFieldsEvaluatesNothing) {
+  std::string document = test::SignatureFieldsDocument();
+  const std::string block = " {Valor:=GrabaFichero('firma-sonda.txt', 'x')|T}";
+  // Field 1 only (its text and its template): the groups come in field order.
+  for (size_t at = 0, n = 0; n < 2; ++n) {
+    at = document.find(kUnsigned, at);
+    ASSERT_NE(at, std::string::npos);
+    document.replace(at, kUnsigned.size(), kUnsigned + block);
+    at += kUnsigned.size() + block.size();
+  }
+  const std::string bytes =
+      test::SignContent(document, {{one_, {"1:NOMBRE FIRMANTE UNO"}}, {two_, {"2:NOMBRE {Valor:='cambiado'|T} [X]"}}});
+  TGPagina doc;
+  ASSERT_TRUE(Open(doc, bytes));
+  EXPECT_EQ(Field(doc, 1), SignedBy("FIRMANTE UNO") + block);
+  EXPECT_EQ(Field(doc, 2), SignedBy("(Valor:='cambiado'|T) (X)"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "firma-sonda.txt"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "firma-sonda.txt"));
+}
+
 }  // namespace
 }  // namespace pel
