@@ -29,7 +29,7 @@ constexpr int kExitPrintFailed = 2;
 int Usage() {
   std::fprintf(stderr,
                "usage: vxg pdf FILE OUT.pdf [--resolution DPI] [--pdfa]\n"
-               "       vxg pdf FILE... --out-dir DIR [--jobs N] [--resolution DPI] [--pdfa]\n");
+               "       vxg pdf FILE... --out-dir DIR [--jobs N] [--kill-after SECONDS] [--resolution DPI] [--pdfa]\n");
   return kExitUsage;
 }
 
@@ -94,6 +94,7 @@ int CmdPdf(const QStringList& givenArgs) {
   int jobs = 0;
   bool pdfa = false;
   QString outDir;
+  int killAfter = 0;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -114,6 +115,11 @@ int CmdPdf(const QStringList& givenArgs) {
       outDir = args[++i];
     } else if (a == QLatin1String("--pdfa")) {
       pdfa = true;
+    } else if (a == QLatin1String("--kill-after")) {
+      if (!hasValue || !ReadNumber(args[++i], 1, 24 * 3600, killAfter)) {
+        std::fprintf(stderr, "vxg pdf: --kill-after needs a number of seconds\n");
+        return kExitUsage;
+      }
     } else if (a.startsWith(QLatin1String("--"))) {
       std::fprintf(stderr, "vxg pdf: unknown option %s\n", a.toUtf8().constData());
       return Usage();
@@ -147,6 +153,16 @@ int CmdPdf(const QStringList& givenArgs) {
   batch.workerOptions = {QStringLiteral("--resolution"), QString::number(resolution)};
   if (pdfa) batch.workerOptions << QStringLiteral("--pdfa");
   batch.workerOptions << DocumentOptionsArgs(options);
+  // Longer than a document's scripts may take together, with room to print.
+  batch.killAfterSeconds = killAfter > 0 ? killAfter : 60 + static_cast<int>(3 * options.timeoutSeconds);
+  if (options.timeoutSeconds == 0 && killAfter == 0) batch.killAfterSeconds = 0;
+#if defined(__SANITIZE_ADDRESS__)
+  batch.addressSpaceBytes = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  batch.addressSpaceBytes = 0;
+#endif
+#endif
   return RunPdfBatch(batch);
 }
 

@@ -5,10 +5,13 @@
 // script of the document runs: calculated content shows as the document stored it.
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/CliFiles.h"
 #include "cli/Commands.h"
@@ -18,6 +21,7 @@
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
 #include "support/Numbers.h"
+#include "support/Sandbox.h"
 
 namespace vxg {
 namespace {
@@ -62,6 +66,13 @@ int CmdThumbnail(const QStringList& givenArgs) {
     }
   }
   if (files.size() != 2) return Usage();
+
+  // File managers run this on every file that arrives, before anyone chose to open it:
+  // from here on the process writes nowhere but beside its output.
+  std::vector<std::string> writable;
+  if (!IsStandardStream(files[1]))
+    writable.push_back(QFile::encodeName(QFileInfo(files[1]).absolutePath()).toStdString());
+  pel::RestrictWritesTo(writable);
 
   pel::TGPagina document(context);
   if (!document.LoadFromFile(InputPath(files[0]))) return kExitLoadFailed;

@@ -22,7 +22,8 @@ const Command kCommands[] = {
     {"script", "script FILE [--global NAME=VALUE]... [--timeout SECONDS]  run a script", CmdScript, false, true},
     {"template", "template TEXT [NAME=VALUE]... [--ignore-case]  evaluate a text template", CmdTemplate, false, false},
     {"pdf", "pdf FILE OUT.pdf [--resolution DPI] [--pdfa]  print a document into a PDF file (600 dpi; PDF/A-1b)\n"
-            "  vxg pdf FILE... --out-dir DIR [--jobs N] [--resolution DPI] [--pdfa]  many documents, N at a time", CmdPdf},
+            "  vxg pdf FILE... --out-dir DIR [--jobs N] [--kill-after SECONDS] [--resolution DPI] [--pdfa]  many documents, N at a time;\n"
+            "    a worker still running after SECONDS (60 + 3 x --timeout) is stopped and its file counted as failed", CmdPdf},
     {"render", "render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
     {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
     {"verify", "verify FILE [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document", CmdVerify, false, false},

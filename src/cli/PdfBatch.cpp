@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QTimer>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -98,8 +101,27 @@ int RunPdfBatch(const PdfBatch& batch) {
       p->setStandardOutputFile(QProcess::nullDevice());
       p->setStandardInputFile(QProcess::nullDevice());
       p->setProcessEnvironment(environment);
-      QObject::connect(p, &QProcess::finished, &loop, [&, p, index = next - 1](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) items[index].failure = Reason(*p);
+      // A hostile document that escapes every budget still cannot take the machine's
+      // memory: the cap is set in the worker between fork and exec.
+      if (const rlim_t cap = batch.addressSpaceBytes; cap != 0) {
+        p->setChildProcessModifier([cap] {
+          const rlimit limit{cap, cap};
+          ::setrlimit(RLIMIT_AS, &limit);
+        });
+      }
+      auto* killer = new QTimer(p);
+      killer->setSingleShot(true);
+      auto killed = std::make_shared<bool>(false);
+      QObject::connect(killer, &QTimer::timeout, p, [p, killed] {
+        *killed = true;
+        p->kill();
+      });
+      QObject::connect(p, &QProcess::finished, &loop, [&, p, killed, index = next - 1](int code, QProcess::ExitStatus status) {
+        if (*killed) {
+          items[index].failure = QStringLiteral("stopped after %1 s, the longest a worker may take").arg(batch.killAfterSeconds);
+        } else if (status != QProcess::NormalExit || code != 0) {
+          items[index].failure = Reason(*p);
+        }
         p->deleteLater();
         --running;
         bar.Draw(++done);
@@ -117,6 +139,7 @@ int RunPdfBatch(const PdfBatch& batch) {
       });
       ++running;
       p->start(program, QStringList{QStringLiteral("pdf"), item.in, item.out} + batch.workerOptions);
+      if (batch.killAfterSeconds > 0) killer->start(batch.killAfterSeconds * 1000);
     }
   };
   startMore();

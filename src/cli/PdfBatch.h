@@ -14,6 +14,12 @@ struct PdfBatch {
   QString outDir;              // made when missing; each input goes to outDir/NAME.pdf
   int jobs = 1;                // workers at a time, at least 1
   QStringList workerOptions;   // passed on to every worker ("--resolution", "600", ...)
+  // A worker still running after this many seconds is killed and its file counted as
+  // failed (a document's scripts have their own budget; this catches everything else).
+  int killAfterSeconds = 120;
+  // The address space each worker may map, in bytes (0: no cap). Builds under the address
+  // sanitizer map terabytes of shadow memory and go without.
+  unsigned long long addressSpaceBytes = 4ull << 30;
 };
 
 // Converts every input, `jobs` at a time; every other file is still converted when one

@@ -118,6 +118,15 @@ TEST_F(HostileDocuments, EndlessCalculatorsShareOneTimeBudget) {
   EXPECT_EQ(QString::fromStdString(r.err).count("tiempo de ejecución agotado"), 1) << r.err;
 }
 
+// A batch worker that outlives every budget (here none: --timeout 0) is stopped, and its
+// file is reported among the failures.
+TEST_F(HostileDocuments, BatchWorkersAreStoppedAfterTheirTime) {
+  const VxgRun r = Run("hostile_endless_calculators.vxg",
+                       {"pdf", "DOC", "--out-dir", Path("pdf"), "--timeout", "0", "--kill-after", "2", "--jobs", "1"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_THAT(r.err, ::testing::HasSubstr("hostile_endless_calculators.vxg: stopped after 2 s, the longest a worker may take"));
+}
+
 TEST_F(HostileDocuments, MessageBoxesAreSummedUpAfterTheFifth) {
   const VxgRun r = Run("hostile_message_boxes.vxg", {"render", "DOC", "out.png"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
