@@ -111,9 +111,11 @@ std::optional<std::string> ResolveExpression(const std::string& expression,
                                              const ScriptSettings& settings) {
   if (expression.empty()) return std::nullopt;
   std::string text = UpperAscii(expression);
-  EvaluateTemplate(text, calculatorVariables, true, BlockNumbers::Point, settings);
-  EvaluateTemplate(text, objectVariables, true, BlockNumbers::Point, settings);
+  // The variables' values stay data from the first evaluation to the end of the second.
+  EvaluateTemplateKeepingData(text, calculatorVariables, true, BlockNumbers::Point, settings);
+  EvaluateTemplateKeepingData(text, objectVariables, true, BlockNumbers::Point, settings);
   if (text.find_first_of("[{") != std::string::npos) return std::nullopt;
+  ReleaseTemplateData(text);
   return text;
 }
 

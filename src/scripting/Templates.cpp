@@ -330,10 +330,29 @@ namespace {
 // Replacements per upper-cased name.
 using RepeatCounter = std::unordered_map<std::string, int>;
 
+// Values put into a text are data: a workbook cell, a file line or a signer's name that holds
+// "{...}" or "[...]" must not become an expression block or a placeholder of the text it
+// went into. While one evaluation runs, their braces and brackets stand as four bytes that
+// Windows-1252 leaves undefined, and turn back at its end.
+constexpr std::string_view kDataMarks = "\x81\x8D\x8F\x90";
+constexpr std::string_view kCodeMarks = "{}[]";
+
+// `value` as data, for a replacement of `name`. A value that holds its own name is still
+// refused as circular, as it always was, although as data it could no longer feed itself.
+const std::string& AsData(std::string_view name, const std::string& value, bool ignoreCase, std::string& scratch) {
+  if (value.find_first_of(kCodeMarks) == std::string::npos) return value;
+  if (Find(value, name, 1, ignoreCase) != std::string::npos) throw ECircularReplacement(name, value);
+  scratch = value;
+  for (char& c : scratch)
+    if (const size_t k = kCodeMarks.find(c); k != std::string_view::npos) c = kDataMarks[k];
+  return scratch;
+}
+
 bool ReplacePlaceholdersCounted(std::string& text, const TemplateNames* placeholders,
                                 const TemplateNames* pairs, bool numeric, bool ignoreCase,
-                                RepeatCounter& repeats) {
+                                RepeatCounter& repeats, bool valuesAsData = false) {
   bool changed = false;
+  std::string scratch;
   if (placeholders && !placeholders->Empty()) {
     size_t b = 0;
     while (text.size() <= kMaxTextLength) {
@@ -355,7 +374,8 @@ bool ReplacePlaceholdersCounted(std::string& text, const TemplateNames* placehol
       // for ever. Legitimate nesting brings a name back a few times at most.
       int& count = repeats[UpperCaseCp1252(key)];
       if (count >= kMaxRepeats) continue;
-      const std::string& value = numeric ? placeholders->NumericValue(*index) : raw;
+      const std::string& plain = numeric ? placeholders->NumericValue(*index) : raw;
+      const std::string& value = valuesAsData ? AsData(key, plain, ignoreCase, scratch) : plain;
       if (ReplaceText(key, value, ignoreCase, kLineBreakMarker, text)) {
         changed = true;
         ++count;
@@ -365,7 +385,9 @@ bool ReplacePlaceholdersCounted(std::string& text, const TemplateNames* placehol
   }
   if (pairs) {
     for (size_t i = 0; i < pairs->Size(); ++i)
-      changed |= ReplaceText(pairs->Name(i), pairs->Value(i), ignoreCase, kLineBreakMarker, text);
+      changed |= ReplaceText(pairs->Name(i),
+                             valuesAsData ? AsData(pairs->Name(i), pairs->Value(i), ignoreCase, scratch) : pairs->Value(i),
+                             ignoreCase, kLineBreakMarker, text);
   }
   return changed;
 }
@@ -457,7 +479,8 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
       }
     }
 
-    ReplacePlaceholders(expr, &lists.placeholders, nullptr, !textMode, ignoreCase);
+    RepeatCounter blockRepeats;
+    ReplacePlaceholdersCounted(expr, &lists.placeholders, nullptr, !textMode, ignoreCase, blockRepeats, true);
 
     if (expr.find('[') != std::string::npos) {
       // Not every placeholder is known yet: keep the block, in its normal form.
@@ -478,9 +501,12 @@ void EvaluateBlocks(std::string& text, const TemplateLists& lists, bool ignoreCa
 
 }  // namespace
 
-bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
-                      BlockNumbers numbers, const ScriptSettings& settings) {
+bool EvaluateTemplateKeepingData(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                                 BlockNumbers numbers, const ScriptSettings& settings) {
   if (lists.Empty()) return false;
+  // A text that already holds the marks (no Windows-1252 text does) is evaluated as it
+  // always was, so that nothing of it changes on the way out.
+  const bool valuesAsData = text.find_first_of(kDataMarks) == std::string::npos;
   const char decimalSeparator =
       numbers == BlockNumbers::Point ? '.' : CurrentLocale().decimalSeparator;
   const std::string original = text;
@@ -489,11 +515,24 @@ bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignore
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const std::string saved = text;
     EvaluateBlocks(text, lists, ignoreCase, decimalSeparator, settings);
-    ReplacePlaceholdersCounted(text, &lists.placeholders, &lists.pairs, false, ignoreCase, repeats);
+    ReplacePlaceholdersCounted(text, &lists.placeholders, &lists.pairs, false, ignoreCase, repeats, valuesAsData);
     // A pass that leaves the text as it was would leave it so again.
     if (text == saved || text.size() > kMaxTextLength) break;
   }
   return text != original;
+}
+
+void ReleaseTemplateData(std::string& text) {
+  for (char& c : text)
+    if (const size_t k = kDataMarks.find(c); k != std::string_view::npos) c = kCodeMarks[k];
+}
+
+bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                      BlockNumbers numbers, const ScriptSettings& settings) {
+  const bool holdsMarks = text.find_first_of(kDataMarks) != std::string::npos;
+  const bool changed = EvaluateTemplateKeepingData(text, lists, ignoreCase, numbers, settings);
+  if (!holdsMarks) ReleaseTemplateData(text);
+  return changed;
 }
 
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase) {

@@ -73,6 +73,8 @@ struct TemplateLists {
 
 // Brings `text` up to date: expression blocks are evaluated (placeholders inside them
 // filled as numbers in numeric blocks), then placeholders and plain words are replaced;
+// the values put in are data: a brace or bracket in them stays text, never a block or a
+// placeholder of a later pass;
 // repeated while something changes, at most 99 times. Nothing happens when either list
 // is empty. A block that does not compile or fails keeps its text; a block whose
 // placeholders cannot all be filled is kept as "{expr|fmt}". Numeric block results are
@@ -87,6 +89,11 @@ bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignore
 // a stop is requested).
 bool EvaluateTemplate(std::string& text, const TemplateLists& lists, bool ignoreCase,
                       BlockNumbers numbers, const ScriptSettings& settings = {});
+// The same in steps: values put in by one evaluation stay data (their braces and brackets
+// marked) for the evaluations after it, until ReleaseTemplateData turns the marks back.
+bool EvaluateTemplateKeepingData(std::string& text, const TemplateLists& lists, bool ignoreCase,
+                                 BlockNumbers numbers, const ScriptSettings& settings = {});
+void ReleaseTemplateData(std::string& text);
 // The form a program's context holds (ProgramContext::templates).
 bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,
                       const std::vector<std::string>& values, bool ignoreCase,

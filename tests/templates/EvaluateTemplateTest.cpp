@@ -130,12 +130,17 @@ TEST(EvaluateTemplate, PairsAndPlaceholdersOutsideBlocks) {
   EXPECT_EQ(Eval("[A]", {"[A]", "[A]"}, {"1", "2"}), "2");
 }
 
-TEST(EvaluateTemplate, RepeatsWhileValuesBringInMore) {
+// Values are data: a workbook cell, a line of a file or a signer's name that holds braces or
+// brackets is shown as it is, never evaluated or filled in a later pass.
+TEST(EvaluateTemplate, ValuesAreDataNeverCode) {
   test::ScopedDecimalSeparator dot('.');
-  // [A] brings a block, the block is evaluated in the next pass.
-  EXPECT_EQ(Eval("[A]", {"[A]", "[B]"}, {"{[B]*2|0}", "3"}), "6");
-  // A word replaced by a placeholder, filled in the next pass.
-  EXPECT_EQ(Eval("total", {"total", "[T]"}, {"[T]", "9"}), "9");
+  EXPECT_EQ(Eval("[A]", {"[A]", "[B]"}, {"{[B]*2|0}", "3"}), "{[B]*2|0}");
+  EXPECT_EQ(Eval("total", {"total", "[T]"}, {"[T]", "9"}), "[T]");
+  // Put into a block it is no code either: the block fails and stays as written.
+  EXPECT_EQ(Eval("{[A]|T} [A]", {"[A]"}, {"{GrabaFichero('x.txt', 'y')}"}),
+            "{{GrabaFichero('x.txt', 'y')}|T} {GrabaFichero('x.txt', 'y')}");
+  // The text's own blocks and placeholders still work beside them.
+  EXPECT_EQ(Eval("[A] {[B]*2|0} [B]", {"[A]", "[B]"}, {"[B]", "3"}), "[B] 6 3");
 }
 
 TEST(EvaluateTemplate, NothingHappensWithoutNames) {
