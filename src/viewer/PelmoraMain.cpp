@@ -42,6 +42,7 @@
 #include "viewer/DocumentWatcher.h"
 #include "viewer/FindBar.h"
 #include "viewer/ThumbnailPanel.h"
+#include "viewer/TrustedFoldersDialog.h"
 #include "viewer/ViewNavigator.h"
 #include "viewer/ViewerMemory.h"
 
@@ -118,7 +119,7 @@ TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget*
 
 TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, InstanceLauncher* launcher,
                      QWidget* parent)
-    : QWidget(parent), launcher_(launcher), arguments_(std::move(arguments)) {
+    : QWidget(parent), context_(context), launcher_(launcher), arguments_(std::move(arguments)) {
   if (!launcher_) {
     ownLauncher_ = std::make_unique<ProcessLauncher>();
     launcher_ = ownLauncher_.get();
@@ -134,7 +135,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  document_ = std::make_unique<TGPagina>(context);
+  document_ = std::make_unique<TGPagina>(context_);
   imagen_->FitImageToView();
   target_ = std::make_unique<TImageTarget>(&imagen_->Image());
   surface_ = std::make_unique<TGLaser>();
@@ -425,11 +426,17 @@ void TFPelmora::RememberPlace() {
 
 void TFPelmora::SetMemory(ViewerMemory* memory) {
   memory_ = memory;
+  SetTrustedFolders(memory_ ? memory_->TrustedFolders() : QStringList());
   if (!memory_ || recentMenu_) return;
   // The list hangs from the button's arrow; a click on the button itself still opens the
   // dialog as it always did.
   recentMenu_ = new QMenu(edAbrir_);
   connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  // Where documents are opened from is where the reader decides which of them to trust.
+  acCarpetas_ = new QAction(QStringLiteral("Carpetas de confianza..."), this);
+  acCarpetas_->setToolTip(TTrustedFoldersDialog::ExplanationText());
+  acCarpetas_->setStatusTip(acCarpetas_->toolTip());
+  connect(acCarpetas_, &QAction::triggered, this, [this] { EditTrustedFolders(); });
   edAbrir_->setMenu(recentMenu_);
   edAbrir_->setPopupMode(QToolButton::MenuButtonPopup);
   FillRecentMenu();
@@ -438,10 +445,8 @@ void TFPelmora::SetMemory(ViewerMemory* memory) {
 void TFPelmora::FillRecentMenu() {
   recentMenu_->clear();
   const QStringList files = memory_ ? memory_->RecentFiles() : QStringList();
-  if (files.isEmpty()) {
+  if (files.isEmpty())
     recentMenu_->addAction(QStringLiteral("(no hay documentos recientes)"))->setEnabled(false);
-    return;
-  }
   int n = 0;
   for (const QString& file : files) {
     // The number is the accelerator; a "&" in a name is shown, not taken for one.
@@ -453,6 +458,29 @@ void TFPelmora::FillRecentMenu() {
     a->setData(file);
     connect(a, &QAction::triggered, this, [this, file] { OpenDocument(file); });
   }
+  recentMenu_->addSeparator();
+  recentMenu_->addAction(acCarpetas_);
+}
+
+QStringList TFPelmora::TrustedFolders() const {
+  QStringList folders;
+  for (const std::string& folder : context_.fileRoots.trustedFolders)
+    folders << QFile::decodeName(QByteArray::fromStdString(folder));
+  return folders;
+}
+
+void TFPelmora::SetTrustedFolders(const QStringList& folders) {
+  // The document shown keeps the roots it was loaded with; the next load (an open, F5, a
+  // change on disk) takes these.
+  context_.fileRoots.trustedFolders.clear();
+  for (const QString& folder : folders)
+    context_.fileRoots.trustedFolders.push_back(QFile::encodeName(folder).toStdString());
+  if (memory_ && memory_->TrustedFolders() != folders) memory_->SetTrustedFolders(folders);
+}
+
+void TFPelmora::EditTrustedFolders() {
+  TTrustedFoldersDialog dialog(TrustedFolders(), this);
+  if (dialog.exec() == QDialog::Accepted) SetTrustedFolders(dialog.Folders());
 }
 
 QString TFPelmora::OpenDialogFolder() const {

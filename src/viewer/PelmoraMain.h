@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "objects/Context.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -67,7 +69,8 @@ class TFPelmora : public QWidget {
   // `arguments` are the command line's file names (the program name excluded): the first
   // opens here at the first activation, each further one in a new instance started by
   // `launcher` (null: this program, detached). The launcher is a reference, not owned.
-  // The document is served by `context`, which must outlive the window.
+  // The documents are served by a copy of `context` that the window keeps, with the
+  // trusted folders of its memory added.
   TFPelmora(const ProgramContext& context, QStringList arguments = {},
             InstanceLauncher* launcher = nullptr, QWidget* parent = nullptr);
   // The same served by SharedCoreContext (no devices: texts estimate their size).
@@ -96,9 +99,19 @@ class TFPelmora : public QWidget {
   bool ReloadIfComplete();
   // Where the reader is in the shown document.
   DocumentPlace CurrentPlace() const;
-  // Remembers places and recent files in `memory` (not owned; null: nothing is remembered
-  // and the Abrir button has no list). Set before the window is shown.
+  // Remembers places, recent files and trusted folders in `memory` (not owned; null:
+  // nothing is remembered, no folder is trusted and the Abrir button has no list). Set
+  // before the window is shown.
   void SetMemory(ViewerMemory* memory);
+  // The folders whose documents reach files as they name them, as the next document
+  // opened (or reloaded) sees them.
+  QStringList TrustedFolders() const;
+  // Makes `folders` the trusted ones, remembered when the window has memory.
+  void SetTrustedFolders(const QStringList& folders);
+  // The "Carpetas de confianza" dialog; the list changes when it is accepted.
+  void EditTrustedFolders();
+  // The entry of the Abrir list that opens it (null without memory).
+  QAction* AcCarpetas() const { return acCarpetas_; }
   // The folder the open dialog starts in: the shown document's, else the last remembered.
   QString OpenDialogFolder() const;
   // The recent-files list under the Abrir button (null without memory).
@@ -115,6 +128,7 @@ class TFPelmora : public QWidget {
 
   // The window's parts, for the program and its tests.
   TGPagina& Document() { return *document_; }
+  const ProgramContext& Context() const { return context_; }
   TGLaser& Surface() { return *surface_; }
   TPageView* Imagen() const { return imagen_; }
   QToolButton* BtnPagMas() const { return btnPagMas_; }
@@ -211,6 +225,8 @@ class TFPelmora : public QWidget {
   // while loading or drawing), and replacing it there would pull it from under them.
   void ReloadWhenFree();
 
+  // Declared before the document: the document points at it.
+  ProgramContext context_;
   std::unique_ptr<TGPagina> document_;
   std::unique_ptr<TImageTarget> target_;
   std::unique_ptr<TGLaser> surface_;
@@ -259,6 +275,7 @@ class TFPelmora : public QWidget {
   TThumbnailPanel* thumbnails_ = nullptr;  // child widget
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QAction* acCarpetas_ = nullptr;  // child of the window
   bool reloadWaiting_ = false;
 };
 
