@@ -34,6 +34,7 @@
 #include "drawing/QtTargets.h"
 #include "support/Messages.h"
 #include "viewer/AboutBox.h"
+#include "viewer/CalculationWatch.h"
 #include "viewer/Icons.h"
 #include "viewer/Launcher.h"
 #include "viewer/Maker.h"
@@ -120,6 +121,8 @@ TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget*
 TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, InstanceLauncher* launcher,
                      QWidget* parent)
     : QWidget(parent), context_(context), launcher_(launcher), arguments_(std::move(arguments)) {
+  calculationWatch_ = new TCalculationWatch(*this);
+  calculationWatch_->Attach(context_.scripts);
   if (!launcher_) {
     ownLauncher_ = std::make_unique<ProcessLauncher>();
     launcher_ = ownLauncher_.get();
@@ -354,14 +357,31 @@ void TFPelmora::ApplyView() {
   else surface_->Create(target_.get(), w, h);
 }
 
+bool TFPelmora::CalculationRunning() const { return calculationWatch_->Running() || document_->Calculating; }
+
+void TFPelmora::UpdateCalculations() {
+  if (CalculationRunning() || !document_->NeedsRecalc) return;
+  {
+    TCalculationWatch::Pass pass(*calculationWatch_);
+    document_->UpdateCalculations();
+  }
+  if (calculationWatch_->LastPassStopped() && !calculationStopped_) {
+    calculationStopped_ = true;
+    UpdateCaption();
+  }
+}
+
 void TFPelmora::Redraw() {
+  // Reached from inside a running script (a timer or a resize under the busy box): the
+  // redraw further up draws once the pass is over.
+  if (CalculationRunning()) return;
   const int fastDraw = surface_->FastDraw;
   KeepPageInView(*surface_, imagen_->Image().size());
   {
     // The quick redraws of a drag would only make the cursor flicker.
     std::unique_ptr<BusyCursor> busy;
     if (surface_->FastDraw == 0) busy = std::make_unique<BusyCursor>();
-    document_->UpdateCalculations();
+    UpdateCalculations();
     document_->DrawSheet(*surface_);
   }
   target_->Flush();
@@ -379,10 +399,13 @@ void TFPelmora::BtnZoomAllClick() { ResetView(); }
 // ---- documents and pages -----------------------------------------------------------
 
 bool TFPelmora::OpenDocument(const QString& fileName) {
+  // The document is in use further up the stack.
+  if (CalculationRunning()) return false;
   const QString absolute = AbsoluteFileName(fileName);
   // The place in the document being left is kept before another one takes over.
   RememberPlace();
   if (!document_->LoadFromFile(QFile::encodeName(absolute).toStdString())) return false;
+  calculationStopped_ = false;
   UpdateCaption();
   BuildSignatureButtons();
   ApplyView();
@@ -498,13 +521,16 @@ void TFPelmora::UpdateCaption() {
   const int current = document_->CurrentSheetNumber;
   const int count = document_->SheetCount();
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(document_->FileName()))).fileName();
+  // A stopped calculation leaves values the file stored or none: the caption says so
+  // for as long as the document is shown.
   setWindowTitle(name + QStringLiteral(" - Página ") + QString::number(current) + QStringLiteral(" de ") +
-                 QString::number(count));
+                 QString::number(count) + (calculationStopped_ ? QStringLiteral(" (cálculo detenido)") : QString()));
   btnPagMenos_->setVisible(current > 1);
   btnPagMas_->setVisible(current < count);
 }
 
 void TFPelmora::GoToPage(int n) {
+  if (CalculationRunning()) return;
   n = std::max(n, 1);
   n = std::min(n, document_->SheetCount());
   if (n == document_->CurrentSheetNumber) return;
@@ -518,7 +544,7 @@ bool TFPelmora::Reload() { return ReplaceDocument(false); }
 bool TFPelmora::ReloadIfComplete() { return ReplaceDocument(true); }
 
 void TFPelmora::ReloadWhenFree() {
-  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || CalculationRunning()) {
     if (reloadWaiting_) return;
     reloadWaiting_ = true;
     QTimer::singleShot(TDocumentWatcher::kSettleMs, this, [this] {
@@ -531,7 +557,7 @@ void TFPelmora::ReloadWhenFree() {
 }
 
 bool TFPelmora::ReplaceDocument(bool quiet) {
-  if (document_->FileName().empty()) return false;
+  if (document_->FileName().empty() || CalculationRunning()) return false;
   const std::string fileName = document_->FileName();
   auto fresh = std::make_unique<TGPagina>(document_->Context());
   if (quiet) {
@@ -550,6 +576,7 @@ bool TFPelmora::ReplaceDocument(bool quiet) {
   }
   const DocumentPlace place = CurrentPlace();
   document_ = std::move(fresh);
+  calculationStopped_ = false;
   BuildSignatureButtons();
   ShowPlace(place);
   AfterOpen();
@@ -578,7 +605,13 @@ void TFPelmora::AcLejosExecute() {
   Redraw();
 }
 
-void TFPelmora::AcImprimeExecute() { PrintDocumentAsking(*document_, this); }
+void TFPelmora::AcImprimeExecute() {
+  if (CalculationRunning()) return;
+  // Printing brings the document up to date before each sheet; done here first, a long
+  // pass has the busy box and its stop button.
+  UpdateCalculations();
+  PrintDocumentAsking(*document_, this);
+}
 
 void TFPelmora::ZoomAt(QPointF pixel, bool zoomIn) {
   const double x0 = surface_->PaperX(pixel.x());

@@ -32,6 +32,7 @@ class TViewNavigator;
 class TDocumentWatcher;
 class TFindBar;
 class TThumbnailPanel;
+class TCalculationWatch;
 class ViewerMemory;
 struct DocumentPlace;
 
@@ -69,8 +70,8 @@ class TFPelmora : public QWidget {
   // `arguments` are the command line's file names (the program name excluded): the first
   // opens here at the first activation, each further one in a new instance started by
   // `launcher` (null: this program, detached). The launcher is a reference, not owned.
-  // The documents are served by a copy of `context` that the window keeps, with the
-  // trusted folders of its memory added.
+  // The documents are served by a copy of `context` that the window keeps, with its stop
+  // button and the trusted folders of its memory added.
   TFPelmora(const ProgramContext& context, QStringList arguments = {},
             InstanceLauncher* launcher = nullptr, QWidget* parent = nullptr);
   // The same served by SharedCoreContext (no devices: texts estimate their size).
@@ -79,12 +80,20 @@ class TFPelmora : public QWidget {
   ~TFPelmora() override;
 
   // Loads `fileName` (UTF-8 path) into the document and shows its first sheet. A failed
-  // load leaves the previous document shown. True when the file was loaded.
+  // load leaves the previous document shown. True when the file was loaded; false too,
+  // touching nothing, while the shown document is calculating.
   bool OpenDocument(const QString& fileName);
   void UpdateCaption();
   // Re-binds the surface to the page image in the chosen view; undoes the pan.
   void ApplyView();
-  // Draws the current sheet on the page image and shows it.
+  // Brings the document's computed content up to date, with the busy box and its stop
+  // button should the scripts take long. Nothing while a pass is already running.
+  void UpdateCalculations();
+  // Whether the document's calculation pass is running (further up the stack: the
+  // window is then answering from inside a script).
+  bool CalculationRunning() const;
+  // Draws the current sheet on the page image and shows it. While the calculation pass
+  // runs, nothing: the redraw that ran the pass draws when it ends.
   void Redraw();
   // Zooms in (1.2 times) or out about an image pixel, keeping the page point under it.
   void ZoomAt(QPointF pixel, bool zoomIn);
@@ -118,6 +127,7 @@ class TFPelmora : public QWidget {
   QMenu* RecentMenu() const { return recentMenu_; }
   QToolButton* EdAbrir() const { return edAbrir_; }
   TDocumentWatcher& Watcher() { return *watcher_; }
+  TCalculationWatch& CalculationWatch() { return *calculationWatch_; }
   TFindBar& FindBar() { return *findBar_; }
   TThumbnailPanel& Thumbnails() { return *thumbnails_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
@@ -276,7 +286,10 @@ class TFPelmora : public QWidget {
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QAction* acCarpetas_ = nullptr;  // child of the window
+  TCalculationWatch* calculationWatch_ = nullptr;  // child object
   bool reloadWaiting_ = false;
+  // The reader stopped the calculation of the document shown.
+  bool calculationStopped_ = false;
 };
 
 }  // namespace pel
