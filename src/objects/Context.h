@@ -49,6 +49,12 @@ struct ScriptSettings {
   // Called between script runs, so that a window can show progress and stay alive. Null:
   // nobody listens.
   std::function<void()> progress;
+  // Called from inside every script run at the engine's periodic checks (many thousand
+  // times a second: it must return at once unless it has something to do), so that a
+  // window can stay alive through a long run and take a stop request; once stopRequested
+  // answers true the run ends at its next check. Null: each run holds the program until
+  // it ends or times out.
+  std::function<void()> idle;
   // Shows a script with its errors (the code window): caption and messages UTF-8, the
   // script Windows-1252, the messages each preceded by a line feed. Null: the messages go
   // to the message service as a warning titled with the caption.

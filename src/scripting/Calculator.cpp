@@ -10,6 +10,7 @@
 #include "format/VXStreams.h"
 #include "objects/ObjectFactory.h"
 #include "scripting/DrawingLib.h"
+#include "scripting/RunControl.h"
 #include "scripting/VXLib.h"
 #include "scripting/engine/Formatting.h"
 #include "scripting/engine/ScriptEngine.h"
@@ -318,7 +319,7 @@ void TGCalc::Run(const ScriptSettings& settings) {
   EngineScope scope(*this, engine);
   Block->SetOwner(Owner);
   Block->ClearChildren();
-  engine.SetBlocking(true);
+  ControlRun(engine, settings);
 
   const bool compiled = engine.Compile();
   if (!engine.Messages().empty())
@@ -326,17 +327,19 @@ void TGCalc::Run(const ScriptSettings& settings) {
   if (!compiled) return;
 
   engine.SetTimeout(settings.TimeoutFor(settings.calculatorTimeout));
-  if (settings.StopRequested()) engine.RequestStop();
   const auto started = std::chrono::steady_clock::now();
   engine.Execute();
   settings.Spent(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  if (!engine.Messages().empty())
+  // A run the reader stopped ends with a message saying so; the reader knows, and a code
+  // window or the script's last words on top of that would only be more to close.
+  const bool stopped = settings.StopRequested();
+  if (!engine.Messages().empty() && !stopped)
     settings.ShowCodeErrors(kRunErrorsCaption, Script, Cp1252ToUtf8(engine.MessagesText()));
 
   PlaceLeftovers();
   for (const auto& var : Vars)
     if (const Value* global = engine.FindGlobal(var->VarName)) var->SetValue(VarValueOf(*global));
-  if (!engine.Output().empty())
+  if (!engine.Output().empty() && !stopped)
     settings.Inform("Mensaje de \"" + NoTr(Cp1252ToUtf8(CalcName)) + "\"\r\r" +
                     NoTr(Cp1252ToUtf8(engine.Output())));
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "scripting/RunControl.h"
 #include "scripting/VXLib.h"
 #include "scripting/engine/Formatting.h"
 #include "scripting/engine/ScriptEngine.h"
@@ -418,7 +419,7 @@ std::optional<std::string> EvaluateBlock(std::string_view expr, bool textMode, i
   AttachTemplateLibraries(engine, &settings);
   engine.SetProgram(std::move(program));
   engine.SetGlobal("Valor", textMode ? script::Value::String("") : script::Value::Float(0));
-  engine.SetBlocking(true);
+  ControlRun(engine, settings);
   try {
     if (!engine.Compile()) return std::nullopt;
     engine.SetTimeout(settings.TimeoutFor(settings.templateTimeout));

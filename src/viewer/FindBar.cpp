@@ -115,6 +115,8 @@ void TFindBar::Forget() {
 void TFindBar::Search(const QString& text) {
   const QString folded = FoldForFind(text);
   if (!runsRead_) {
+    // The texts are read as computed; a long pass gets the window's busy box here too.
+    window_.UpdateCalculations();
     for (const TextRun& r : DocumentTexts(window_.Document())) {
       const std::string utf8 = Cp1252ToUtf8(r.text);
       runs_.push_back({r.sheet, QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized(),

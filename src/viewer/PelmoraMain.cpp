@@ -34,6 +34,7 @@
 #include "drawing/QtTargets.h"
 #include "support/Messages.h"
 #include "viewer/AboutBox.h"
+#include "viewer/CalculationWatch.h"
 #include "viewer/Icons.h"
 #include "viewer/Launcher.h"
 #include "viewer/Maker.h"
@@ -42,6 +43,7 @@
 #include "viewer/DocumentWatcher.h"
 #include "viewer/FindBar.h"
 #include "viewer/ThumbnailPanel.h"
+#include "viewer/TrustedFoldersDialog.h"
 #include "viewer/ViewNavigator.h"
 #include "viewer/ViewerMemory.h"
 
@@ -118,7 +120,9 @@ TFPelmora::TFPelmora(QStringList arguments, InstanceLauncher* launcher, QWidget*
 
 TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, InstanceLauncher* launcher,
                      QWidget* parent)
-    : QWidget(parent), launcher_(launcher), arguments_(std::move(arguments)) {
+    : QWidget(parent), context_(context), launcher_(launcher), arguments_(std::move(arguments)) {
+  calculationWatch_ = new TCalculationWatch(*this);
+  calculationWatch_->Attach(context_.scripts);
   if (!launcher_) {
     ownLauncher_ = std::make_unique<ProcessLauncher>();
     launcher_ = ownLauncher_.get();
@@ -134,7 +138,7 @@ TFPelmora::TFPelmora(const ProgramContext& context, QStringList arguments, Insta
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  document_ = std::make_unique<TGPagina>(context);
+  document_ = std::make_unique<TGPagina>(context_);
   imagen_->FitImageToView();
   target_ = std::make_unique<TImageTarget>(&imagen_->Image());
   surface_ = std::make_unique<TGLaser>();
@@ -353,14 +357,31 @@ void TFPelmora::ApplyView() {
   else surface_->Create(target_.get(), w, h);
 }
 
+bool TFPelmora::CalculationRunning() const { return calculationWatch_->Running() || document_->Calculating; }
+
+void TFPelmora::UpdateCalculations() {
+  if (CalculationRunning() || !document_->NeedsRecalc) return;
+  {
+    TCalculationWatch::Pass pass(*calculationWatch_);
+    document_->UpdateCalculations();
+  }
+  if (calculationWatch_->LastPassStopped() && !calculationStopped_) {
+    calculationStopped_ = true;
+    UpdateCaption();
+  }
+}
+
 void TFPelmora::Redraw() {
+  // Reached from inside a running script (a timer or a resize under the busy box): the
+  // redraw further up draws once the pass is over.
+  if (CalculationRunning()) return;
   const int fastDraw = surface_->FastDraw;
   KeepPageInView(*surface_, imagen_->Image().size());
   {
     // The quick redraws of a drag would only make the cursor flicker.
     std::unique_ptr<BusyCursor> busy;
     if (surface_->FastDraw == 0) busy = std::make_unique<BusyCursor>();
-    document_->UpdateCalculations();
+    UpdateCalculations();
     document_->DrawSheet(*surface_);
   }
   target_->Flush();
@@ -378,10 +399,13 @@ void TFPelmora::BtnZoomAllClick() { ResetView(); }
 // ---- documents and pages -----------------------------------------------------------
 
 bool TFPelmora::OpenDocument(const QString& fileName) {
+  // The document is in use further up the stack.
+  if (CalculationRunning()) return false;
   const QString absolute = AbsoluteFileName(fileName);
   // The place in the document being left is kept before another one takes over.
   RememberPlace();
   if (!document_->LoadFromFile(QFile::encodeName(absolute).toStdString())) return false;
+  calculationStopped_ = false;
   UpdateCaption();
   BuildSignatureButtons();
   ApplyView();
@@ -425,11 +449,17 @@ void TFPelmora::RememberPlace() {
 
 void TFPelmora::SetMemory(ViewerMemory* memory) {
   memory_ = memory;
+  SetTrustedFolders(memory_ ? memory_->TrustedFolders() : QStringList());
   if (!memory_ || recentMenu_) return;
   // The list hangs from the button's arrow; a click on the button itself still opens the
   // dialog as it always did.
   recentMenu_ = new QMenu(edAbrir_);
   connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  // Where documents are opened from is where the reader decides which of them to trust.
+  acCarpetas_ = new QAction(QStringLiteral("Carpetas de confianza..."), this);
+  acCarpetas_->setToolTip(TTrustedFoldersDialog::ExplanationText());
+  acCarpetas_->setStatusTip(acCarpetas_->toolTip());
+  connect(acCarpetas_, &QAction::triggered, this, [this] { EditTrustedFolders(); });
   edAbrir_->setMenu(recentMenu_);
   edAbrir_->setPopupMode(QToolButton::MenuButtonPopup);
   FillRecentMenu();
@@ -438,10 +468,8 @@ void TFPelmora::SetMemory(ViewerMemory* memory) {
 void TFPelmora::FillRecentMenu() {
   recentMenu_->clear();
   const QStringList files = memory_ ? memory_->RecentFiles() : QStringList();
-  if (files.isEmpty()) {
+  if (files.isEmpty())
     recentMenu_->addAction(QStringLiteral("(no hay documentos recientes)"))->setEnabled(false);
-    return;
-  }
   int n = 0;
   for (const QString& file : files) {
     // The number is the accelerator; a "&" in a name is shown, not taken for one.
@@ -453,6 +481,29 @@ void TFPelmora::FillRecentMenu() {
     a->setData(file);
     connect(a, &QAction::triggered, this, [this, file] { OpenDocument(file); });
   }
+  recentMenu_->addSeparator();
+  recentMenu_->addAction(acCarpetas_);
+}
+
+QStringList TFPelmora::TrustedFolders() const {
+  QStringList folders;
+  for (const std::string& folder : context_.fileRoots.trustedFolders)
+    folders << QFile::decodeName(QByteArray::fromStdString(folder));
+  return folders;
+}
+
+void TFPelmora::SetTrustedFolders(const QStringList& folders) {
+  // The document shown keeps the roots it was loaded with; the next load (an open, F5, a
+  // change on disk) takes these.
+  context_.fileRoots.trustedFolders.clear();
+  for (const QString& folder : folders)
+    context_.fileRoots.trustedFolders.push_back(QFile::encodeName(folder).toStdString());
+  if (memory_ && memory_->TrustedFolders() != folders) memory_->SetTrustedFolders(folders);
+}
+
+void TFPelmora::EditTrustedFolders() {
+  TTrustedFoldersDialog dialog(TrustedFolders(), this);
+  if (dialog.exec() == QDialog::Accepted) SetTrustedFolders(dialog.Folders());
 }
 
 QString TFPelmora::OpenDialogFolder() const {
@@ -470,13 +521,16 @@ void TFPelmora::UpdateCaption() {
   const int current = document_->CurrentSheetNumber;
   const int count = document_->SheetCount();
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(document_->FileName()))).fileName();
+  // A stopped calculation leaves values the file stored or none: the caption says so
+  // for as long as the document is shown.
   setWindowTitle(name + QStringLiteral(" - Página ") + QString::number(current) + QStringLiteral(" de ") +
-                 QString::number(count));
+                 QString::number(count) + (calculationStopped_ ? QStringLiteral(" (cálculo detenido)") : QString()));
   btnPagMenos_->setVisible(current > 1);
   btnPagMas_->setVisible(current < count);
 }
 
 void TFPelmora::GoToPage(int n) {
+  if (CalculationRunning()) return;
   n = std::max(n, 1);
   n = std::min(n, document_->SheetCount());
   if (n == document_->CurrentSheetNumber) return;
@@ -490,7 +544,7 @@ bool TFPelmora::Reload() { return ReplaceDocument(false); }
 bool TFPelmora::ReloadIfComplete() { return ReplaceDocument(true); }
 
 void TFPelmora::ReloadWhenFree() {
-  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || CalculationRunning()) {
     if (reloadWaiting_) return;
     reloadWaiting_ = true;
     QTimer::singleShot(TDocumentWatcher::kSettleMs, this, [this] {
@@ -503,7 +557,7 @@ void TFPelmora::ReloadWhenFree() {
 }
 
 bool TFPelmora::ReplaceDocument(bool quiet) {
-  if (document_->FileName().empty()) return false;
+  if (document_->FileName().empty() || CalculationRunning()) return false;
   const std::string fileName = document_->FileName();
   auto fresh = std::make_unique<TGPagina>(document_->Context());
   if (quiet) {
@@ -522,6 +576,7 @@ bool TFPelmora::ReplaceDocument(bool quiet) {
   }
   const DocumentPlace place = CurrentPlace();
   document_ = std::move(fresh);
+  calculationStopped_ = false;
   BuildSignatureButtons();
   ShowPlace(place);
   AfterOpen();
@@ -550,7 +605,13 @@ void TFPelmora::AcLejosExecute() {
   Redraw();
 }
 
-void TFPelmora::AcImprimeExecute() { PrintDocumentAsking(*document_, this); }
+void TFPelmora::AcImprimeExecute() {
+  if (CalculationRunning()) return;
+  // Printing brings the document up to date before each sheet; done here first, a long
+  // pass has the busy box and its stop button.
+  UpdateCalculations();
+  PrintDocumentAsking(*document_, this);
+}
 
 void TFPelmora::ZoomAt(QPointF pixel, bool zoomIn) {
   const double x0 = surface_->PaperX(pixel.x());

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "objects/Context.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -30,6 +32,7 @@ class TViewNavigator;
 class TDocumentWatcher;
 class TFindBar;
 class TThumbnailPanel;
+class TCalculationWatch;
 class ViewerMemory;
 struct DocumentPlace;
 
@@ -67,7 +70,8 @@ class TFPelmora : public QWidget {
   // `arguments` are the command line's file names (the program name excluded): the first
   // opens here at the first activation, each further one in a new instance started by
   // `launcher` (null: this program, detached). The launcher is a reference, not owned.
-  // The document is served by `context`, which must outlive the window.
+  // The documents are served by a copy of `context` that the window keeps, with its stop
+  // button and the trusted folders of its memory added.
   TFPelmora(const ProgramContext& context, QStringList arguments = {},
             InstanceLauncher* launcher = nullptr, QWidget* parent = nullptr);
   // The same served by SharedCoreContext (no devices: texts estimate their size).
@@ -76,12 +80,20 @@ class TFPelmora : public QWidget {
   ~TFPelmora() override;
 
   // Loads `fileName` (UTF-8 path) into the document and shows its first sheet. A failed
-  // load leaves the previous document shown. True when the file was loaded.
+  // load leaves the previous document shown. True when the file was loaded; false too,
+  // touching nothing, while the shown document is calculating.
   bool OpenDocument(const QString& fileName);
   void UpdateCaption();
   // Re-binds the surface to the page image in the chosen view; undoes the pan.
   void ApplyView();
-  // Draws the current sheet on the page image and shows it.
+  // Brings the document's computed content up to date, with the busy box and its stop
+  // button should the scripts take long. Nothing while a pass is already running.
+  void UpdateCalculations();
+  // Whether the document's calculation pass is running (further up the stack: the
+  // window is then answering from inside a script).
+  bool CalculationRunning() const;
+  // Draws the current sheet on the page image and shows it. While the calculation pass
+  // runs, nothing: the redraw that ran the pass draws when it ends.
   void Redraw();
   // Zooms in (1.2 times) or out about an image pixel, keeping the page point under it.
   void ZoomAt(QPointF pixel, bool zoomIn);
@@ -96,15 +108,26 @@ class TFPelmora : public QWidget {
   bool ReloadIfComplete();
   // Where the reader is in the shown document.
   DocumentPlace CurrentPlace() const;
-  // Remembers places and recent files in `memory` (not owned; null: nothing is remembered
-  // and the Abrir button has no list). Set before the window is shown.
+  // Remembers places, recent files and trusted folders in `memory` (not owned; null:
+  // nothing is remembered, no folder is trusted and the Abrir button has no list). Set
+  // before the window is shown.
   void SetMemory(ViewerMemory* memory);
+  // The folders whose documents reach files as they name them, as the next document
+  // opened (or reloaded) sees them.
+  QStringList TrustedFolders() const;
+  // Makes `folders` the trusted ones, remembered when the window has memory.
+  void SetTrustedFolders(const QStringList& folders);
+  // The "Carpetas de confianza" dialog; the list changes when it is accepted.
+  void EditTrustedFolders();
+  // The entry of the Abrir list that opens it (null without memory).
+  QAction* AcCarpetas() const { return acCarpetas_; }
   // The folder the open dialog starts in: the shown document's, else the last remembered.
   QString OpenDialogFolder() const;
   // The recent-files list under the Abrir button (null without memory).
   QMenu* RecentMenu() const { return recentMenu_; }
   QToolButton* EdAbrir() const { return edAbrir_; }
   TDocumentWatcher& Watcher() { return *watcher_; }
+  TCalculationWatch& CalculationWatch() { return *calculationWatch_; }
   TFindBar& FindBar() { return *findBar_; }
   TThumbnailPanel& Thumbnails() { return *thumbnails_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
@@ -115,6 +138,7 @@ class TFPelmora : public QWidget {
 
   // The window's parts, for the program and its tests.
   TGPagina& Document() { return *document_; }
+  const ProgramContext& Context() const { return context_; }
   TGLaser& Surface() { return *surface_; }
   TPageView* Imagen() const { return imagen_; }
   QToolButton* BtnPagMas() const { return btnPagMas_; }
@@ -211,6 +235,8 @@ class TFPelmora : public QWidget {
   // while loading or drawing), and replacing it there would pull it from under them.
   void ReloadWhenFree();
 
+  // Declared before the document: the document points at it.
+  ProgramContext context_;
   std::unique_ptr<TGPagina> document_;
   std::unique_ptr<TImageTarget> target_;
   std::unique_ptr<TGLaser> surface_;
@@ -259,7 +285,11 @@ class TFPelmora : public QWidget {
   TThumbnailPanel* thumbnails_ = nullptr;  // child widget
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QAction* acCarpetas_ = nullptr;  // child of the window
+  TCalculationWatch* calculationWatch_ = nullptr;  // child object
   bool reloadWaiting_ = false;
+  // The reader stopped the calculation of the document shown.
+  bool calculationStopped_ = false;
 };
 
 }  // namespace pel

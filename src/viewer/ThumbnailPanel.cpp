@@ -141,6 +141,8 @@ void TThumbnailPanel::DrawNext() {
     timer_->stop();
     return;
   }
+  // Under the busy box the document is half computed and in use: the timer comes back.
+  if (window_.CalculationRunning()) return;
   // The sheets in sight first, then the rest in order.
   int next = -1;
   for (int i = 0; i < list_->count() && next < 0; ++i) {

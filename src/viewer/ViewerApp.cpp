@@ -1,8 +1,10 @@
 #include "viewer/ViewerApp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QPrinter>
@@ -41,6 +43,22 @@ int RunPrintMode(const ProgramContext& context, const QStringList& files, const 
     if (PrintAllSheets(document, *printer)) ++completed;
   }
   return completed;
+}
+
+QString ViewerScratchFolder() {
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  // A relative value would put the folder wherever the program was started from.
+  if (cache.isEmpty() || !QFileInfo(cache).isAbsolute()) cache = QDir::homePath() + QStringLiteral("/.cache");
+  return QDir::cleanPath(cache + QStringLiteral("/pelmora/scratch"));
+}
+
+ProgramContext ViewerContext(const ViewerMemory* memory) {
+  ProgramContext context = DesktopContext();
+  context.fileRoots.scratchFolder = QFile::encodeName(ViewerScratchFolder()).toStdString();
+  if (memory)
+    for (const QString& folder : memory->TrustedFolders())
+      context.fileRoots.trustedFolders.push_back(QFile::encodeName(folder).toStdString());
+  return context;
 }
 
 namespace {
@@ -98,8 +116,10 @@ int PelmoraMain(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pelmora"));
   InstallSpanishQtTexts();
   LoadUserLocaleFromSystem();
-  // Texts measure with real fonts and memos fit themselves to the default printer.
-  ProgramContext context = DesktopContext();
+  // Texts measure with real fonts and memos fit themselves to the default printer;
+  // documents write to the user's cache and reach what the reader trusts.
+  ViewerMemory memory;
+  ProgramContext context = ViewerContext(&memory);
 
   // A message box needs someone to answer it; with nobody there, messages go to stderr.
   const bool interactive = HasInteractiveDisplay();
@@ -121,7 +141,6 @@ int PelmoraMain(int argc, char** argv) {
                  "pelmora /p FICHERO...\n");
     return 1;
   }
-  ViewerMemory memory;
   TFPelmora window(context, line.files);
   window.SetMemory(&memory);
   window.SetStartPage(line.page);

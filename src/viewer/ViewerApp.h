@@ -9,6 +9,7 @@ class QPrinter;
 namespace pel {
 
 class ProgramContext;
+class ViewerMemory;
 
 // Makes the printer of one job.
 using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
@@ -21,6 +22,15 @@ using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 int RunPrintMode(const ProgramContext& context, const QStringList& files,
                  const PrinterFactory& makePrinter = {});
 int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter = {});
+
+// Where the viewer's documents write: "pelmora/scratch" in the user's cache folder
+// ($XDG_CACHE_HOME, or ~/.cache when that is unset, empty or not an absolute path). The
+// folder is made (mode 0700) when a document first writes.
+QString ViewerScratchFolder();
+
+// The context of the viewer's documents: DesktopContext with the scratch folder above and
+// the trusted folders kept in `memory` (none without memory).
+ProgramContext ViewerContext(const ViewerMemory* memory);
 
 // Puts the viewer's script windows in `context`: script errors show in the code window
 // and a calculator's properties open its dialog, each modal over the active window.

@@ -9,7 +9,7 @@ namespace {
 
 const QString kProgram = QStringLiteral("Pelmora");
 const QString kDocuments = QStringLiteral("documentos");
-
+const QString kTrusted = QStringLiteral("carpetasDeConfianza");
 
 }  // namespace
 
@@ -83,6 +83,23 @@ QStringList ViewerMemory::RecentFiles() const {
 QString ViewerMemory::LastFolder() const {
   const QList<Entry> entries = Read();
   return entries.isEmpty() ? QString() : QFileInfo(entries.first().file).absolutePath();
+}
+
+QStringList ViewerMemory::TrustedFolders() const {
+  QSettings s(QSettings::UserScope, kProgram, kProgram);
+  QStringList folders;
+  // A hand-edited list may hold blanks or relative names, which would trust whatever
+  // folder the program happens to start in.
+  for (const QString& folder : s.value(kTrusted).toStringList())
+    if (QFileInfo(folder).isAbsolute() && !folders.contains(folder)) folders << folder;
+  return folders;
+}
+
+void ViewerMemory::SetTrustedFolders(const QStringList& folders) {
+  QSettings s(QSettings::UserScope, kProgram, kProgram);
+  if (folders.isEmpty()) s.remove(kTrusted);
+  else s.setValue(kTrusted, folders);
+  s.sync();
 }
 
 }  // namespace pel

@@ -1,7 +1,8 @@
 #pragma once
 // What the viewer remembers between runs: where each document was left (sheet, zoom and
-// view), the files opened most recently and the folder of the last one. Kept with
-// QSettings under the program's name, so every instance of the viewer shares it.
+// view), the files opened most recently, the folder of the last one and the folders the
+// reader trusts. Kept with QSettings under the program's name, so every instance of the
+// viewer shares it.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,6 +38,10 @@ class ViewerMemory {
   QStringList RecentFiles() const;
   // The folder of the most recent file; empty when none is remembered.
   QString LastFolder() const;
+  // The folders whose documents reach files as they name them (absolute paths, in the
+  // order added); none until the reader adds one. Written at once.
+  QStringList TrustedFolders() const;
+  void SetTrustedFolders(const QStringList& folders);
 
  private:
   struct Entry {

@@ -331,6 +331,39 @@ TEST_F(CalculatorTest, CalculationPassStacksPictogramsAndFeedsExpressions) {
   EXPECT_EQ(shown_.size(), 1u);
 }
 
+// A window stops a long pass from its idle hook: the script running ends at its next
+// check, the calculators after it do not start, and nothing more is shown for them.
+TEST_F(CalculatorTest, AStopSeenFromTheIdleHookEndsTheRunAndTheRunsAfterIt) {
+  bool stop = false;
+  int idles = 0;
+  context_.scripts.stopRequested = [&] { return stop; };
+  context_.scripts.idle = [&] {
+    if (++idles == 1000) stop = true;
+  };
+  // Should the stop fail, the time-out ends the run and its code window fails the test.
+  context_.scripts.calculatorTimeout = 30;
+  TGCalc& before = AddCalc("CALC1", "X := 1;");
+  before.AddVar("X")->SetValueText("0");
+  AddCalc("CALC2", "begin while True do ; end.");
+  TGCalc& after = AddCalc("CALC3", "Y := 2;\r\nSend('hola');");
+  after.AddVar("Y")->SetValueText("0");
+
+  doc_.RunCalculations();
+  EXPECT_GE(idles, 1000);
+  EXPECT_EQ(before.Vars[0]->Value, TGVarValue(1.0));
+  EXPECT_EQ(after.Vars[0]->Value, TGVarValue(0.0));
+  EXPECT_TRUE(shown_.empty()) << (shown_.empty() ? "" : shown_[0].messages);
+  EXPECT_TRUE(test::Recorder().Texts().empty());
+
+  // The next pass, with the stop withdrawn, runs what has changed since.
+  stop = false;
+  after.Vars[0]->SetValueText("5");
+  doc_.RequestRecalculation();
+  doc_.RunCalculations();
+  EXPECT_EQ(after.Vars[0]->Value, TGVarValue(2.0));
+  EXPECT_EQ(test::Recorder().Texts(), std::vector<std::string>{"Mensaje de \"CALC3\"\r\rhola"});
+}
+
 TEST_F(CalculatorTest, PictogramOnScreenOnlyLeftOfTheSheet) {
   for (const bool screen : {true, false}) {
     test::PageImage page(screen ? TTargetKind::Screen : TTargetKind::Printer);

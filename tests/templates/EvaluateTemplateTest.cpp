@@ -161,6 +161,24 @@ TEST(EvaluateTemplate, ReportsWhetherTheTextChanged) {
   EXPECT_TRUE(EvaluateTemplate(t, {"[A]"}, {"1"}, false));
 }
 
+// A window's idle hook ends a block that never finishes, and the blocks after it do not
+// start: the text stays as written.
+TEST(EvaluateTemplate, AStopSeenFromTheIdleHookEndsTheBlockAndTheBlocksAfterIt) {
+  bool stop = false;
+  int idles = 0;
+  ScriptSettings settings;
+  settings.templateTimeout = 30;  // a failed stop must not hang the test
+  settings.stopRequested = [&] { return stop; };
+  settings.idle = [&] {
+    if (++idles == 1000) stop = true;
+  };
+  std::string text = "{while True do ;|T} {1+1|0}";
+  const TemplateLists lists = TemplateLists::Build({"[DUMMY]"}, {"0"});
+  EXPECT_FALSE(EvaluateTemplate(text, lists, false, BlockNumbers::Point, settings));
+  EXPECT_EQ(text, "{while True do ;|T} {1+1|0}");
+  EXPECT_GE(idles, 1000);
+}
+
 TEST(EvaluateTemplate, CircularValuesRaise) {
   std::string t = "[A]";
   EXPECT_THROW(EvaluateTemplate(t, {"[A]"}, {"x[A]"}, false), ECircularReplacement);
