@@ -78,6 +78,8 @@ void WriteSummary(pel::JsonWriter& w, pel::TGPagina& doc, const QString& file,
   w.BeginObject();
   w.Key("file");
   w.String(file.toStdString());
+  w.Key("complete");
+  w.Bool(doc.Integrity.Complete());
   w.Key("page_width");
   w.Number(doc.PageWidth());
   w.Key("page_height");
@@ -129,6 +131,12 @@ void WriteSummary(pel::JsonWriter& w, pel::TGPagina& doc, const QString& file,
   w.Key("messages");
   w.BeginArray();
   for (const std::string& m : messages) w.String(Utf8(m));
+  // Not shown while loading (the viewer puts it in a bar, not a box), but a summary that
+  // left it out would pass a cut report for a whole one.
+  if (!doc.Integrity.Complete()) {
+    w.String(pel::kIncompleteNotice);
+    for (const std::string& detail : doc.Integrity.Details()) w.String(detail);
+  }
   w.EndArray();
   w.EndObject();
 }

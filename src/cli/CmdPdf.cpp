@@ -77,7 +77,7 @@ int ConvertOne(const pel::ProgramContext& context, const QString& in, const QStr
       return kExitPrintFailed;
     }
   }
-  return kExitOk;
+  return CompletionStatus(document, in);
 }
 }  // namespace
 

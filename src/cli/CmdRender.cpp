@@ -176,7 +176,7 @@ int CmdRender(const QStringList& givenArgs) {
                  (error.isEmpty() ? QStringLiteral("cannot write ") + files[1] : error).toUtf8().constData());
     return kExitWriteFailed;
   }
-  return kExitOk;
+  return CompletionStatus(document, files[0]);
 }
 
 }  // namespace vxg

@@ -56,7 +56,8 @@ int CmdText(const QStringList& givenArgs) {
     out += '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return kExitOk;
+  std::fflush(stdout);
+  return CompletionStatus(document, files[0]);
 }
 
 }  // namespace vxg

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <cstdio>
+
 #include "document/GPagina.h"
 
 namespace vxg {
@@ -39,6 +41,12 @@ void KeepUntilExit(std::unique_ptr<pel::TGPagina> document) {
   // Its scripts' private scratch folder goes now, since the document never will.
   document->EndRun();
   if (count < 4) kept[count++] = document.release();
+}
+
+int CompletionStatus(const pel::TGPagina& document, const QString& file) {
+  if (document.Integrity.Complete()) return kExitOk;
+  std::fprintf(stderr, "vxg: %s: %s\n", file.toUtf8().constData(), document.Integrity.Summary().c_str());
+  return kExitIncomplete;
 }
 
 const Command* CommandTable(int& count) {

@@ -1,5 +1,6 @@
 #pragma once
 // The `vxg` command table: one entry per sub-command, walked by the dispatcher and the usage text.
+#include <QString>
 #include <QStringList>
 #include <memory>
 
@@ -32,6 +33,13 @@ void KeepUntilExit(std::unique_ptr<pel::TGPagina> document);
 // Exit statuses shared by the commands.
 constexpr int kExitOk = 0;
 constexpr int kExitLoadFailed = 1;
+// The output was written from a document that was not read whole.
+constexpr int kExitIncomplete = 4;
 constexpr int kExitUsage = 64;
+
+// The status of a command that wrote its output from `document`, read from `file`: for a
+// document not read whole, says so on the standard error (one line naming the file, with
+// what was lost) and gives kExitIncomplete; kExitOk otherwise.
+int CompletionStatus(const pel::TGPagina& document, const QString& file);
 
 }  // namespace vxg

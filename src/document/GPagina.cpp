@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/LoadIntegrity.h"
 #include "document/SignatureFields.h"
 #include "format/VXStreams.h"
 #include "objects/GMemo.h"
@@ -439,7 +440,7 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
   }
 
   TStream s(std::move(bytes));
-  DecompressStream(s);
+  const DecompressOutcome unwrapped = DecompressStream(s);
   // The file's place decides what its names reach, and linked pictures are looked for
   // while it is read.
   std::unique_ptr<DocumentRun> previous =
@@ -449,6 +450,7 @@ bool TGPagina::LoadFromFile(const std::string& fileName) {
     run_ = std::move(previous);
     return false;
   }
+  Integrity.bodyDamage = unwrapped.damage;
   fileName_ = fileName;
   return true;
 }
@@ -486,6 +488,16 @@ bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
 
 void TGPagina::Parse(TStream& s) {
   Reset();
+  // One scope for the whole read: the header's lines count against the bounds too, and
+  // what the bounds and damaged records cost is judged at the end.
+  DocumentReadLimits limits;
+  LoadIntegrity integrity;
+  {
+    // Data cut inside its very first line is still a document that lost everything.
+    const std::string_view data = s.Bytes();
+    const std::string_view header = tags::Header;
+    integrity.isDocument = PeekLine(s) == tags::Header || (data.size() < header.size() && header.starts_with(data));
+  }
 
   // Header: every line up to the first section tag that does not begin with "[".
   std::vector<std::string> headerLines;
@@ -548,9 +560,21 @@ void TGPagina::Parse(TStream& s) {
     current.clear();
   }
   while (current != tags::Objects && !AtEndOfStream(s)) current = ReadLine(s);
+  const bool objectsBegin = current == tags::Objects;
 
   AddSheet(0).ReadLayout(s);
-  ReadObjects(s);
+  const ObjectsEnd stop = ReadObjects(s, limits);
+
+  if (!objectsBegin) {
+    integrity.end = LoadIntegrity::End::BeforeObjects;
+  } else if (stop.line == tags::ObjectsEnd) {
+    // The trailer carries nothing kept, but a file without it was cut after its objects.
+    if (ReadLine(s) != tags::Trailer) integrity.end = LoadIntegrity::End::NoClosing;
+  } else if (!stop.atBound) {
+    integrity.end = stop.line.empty() ? LoadIntegrity::End::InObjects : LoadIntegrity::End::StrayGroupEnd;
+    integrity.endSheet = SheetCount();
+    integrity.endObjects = sheets_.back()->ObjectCount();
+  }
 
   SetCurrentSheet(1);  // sorts every sheet
   bool added = false;
@@ -561,6 +585,10 @@ void TGPagina::Parse(TStream& s) {
   // Sorting is stable and the sheets are already sorted: only a new object needs a place.
   if (added)
     for (auto& sheet : sheets_) sheet->SortObjects();
+
+  integrity.damagedRecords = limits.DamagedRecords();
+  integrity.cutAtBound = limits.CutAtBound() || stop.atBound;
+  Integrity = integrity;
 }
 
 void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
@@ -584,8 +612,8 @@ void TGPagina::ParseHeader(const std::vector<std::string>& lines) {
   }
 }
 
-void TGPagina::ReadObjects(TStream& s) {
-  DocumentReadLimits limits;
+TGPagina::ObjectsEnd TGPagina::ReadObjects(TStream& s, DocumentReadLimits& limits) {
+  ObjectsEnd end;
   limits.StartSheet(SheetCount());
   // A sheet's objects are gathered in one list reused for every sheet and then handed over
   // at once, so each sheet's list is allocated once at its size.
@@ -594,11 +622,13 @@ void TGPagina::ReadObjects(TStream& s) {
     const int64_t before = s.Position();
     std::unique_ptr<TGObjeto> object;
     try {
-      object = ReadObject(s, this);
+      object = ReadObject(s, this, &end.line);
     } catch (const std::exception&) {
+      DocumentReadLimits::RecordDamaged();
       // Only this record is lost; but a reader that fails without moving would fail again
       // for ever.
       if (s.Position() > before && !AtEndOfStream(s)) continue;
+      end.line.clear();
       break;
     }
     if (!object) break;
@@ -606,6 +636,7 @@ void TGPagina::ReadObjects(TStream& s) {
       if (SheetCount() >= kMaxSheets) {
         ShowMessage("El documento tiene más de " + std::to_string(kMaxSheets) +
                     " hojas; no se cargan las demás.");
+        end.atBound = true;
         break;
       }
       // A page break starts a sheet with its own record; it does not inherit margins.
@@ -620,6 +651,7 @@ void TGPagina::ReadObjects(TStream& s) {
     pending.push_back(std::move(object));
   }
   sheets_.back()->AddObjects(pending);
+  return end;
 }
 
 bool TGPagina::AddFallbackMemo() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/CopyRight.h"
+#include "document/LoadIntegrity.h"
 #include "format/XMLArbol.h"
 #include "objects/ObjectOwner.h"
 
@@ -19,6 +20,7 @@ class TGObjeto;
 class TGRectangulo;
 class TGLaser;
 class TGGrupo;
+class DocumentReadLimits;
 
 // One sheet. Owns its objects (list order is draw order and save order), its margin box and
 // its three signature areas. Each of those four rectangles carries an expression string
@@ -232,6 +234,9 @@ class TGPagina : public ObjectOwner {
   // DER bytes of the certificates of the signed containers the document came in, outer
   // container first; replaced by LoadFromFile, added to by LoadFromStream.
   std::vector<std::string> Certificates;
+  // Whether the last load read the document whole, and what it lost when not. Set by every
+  // successful load; a failed one leaves it with the document.
+  LoadIntegrity Integrity;
 
  private:
   void Reset();
@@ -244,7 +249,13 @@ class TGPagina : public ObjectOwner {
   // Takes the copyright line out of the header lines and reads the rest as the header
   // tree, or keeps it as text when it is no tree.
   void ParseHeader(const std::vector<std::string>& lines);
-  void ReadObjects(TStream& s);
+  // How the object loop ended: the stop line ("[/OBJECTS]", "[/GRUPO]", or empty at the
+  // end of the data), or at a reading bound.
+  struct ObjectsEnd {
+    std::string line;
+    bool atBound = false;
+  };
+  ObjectsEnd ReadObjects(TStream& s, DocumentReadLimits& limits);
   // Builds the page of a file that is not a VXG document from its stray header text.
   // True when an object was added.
   bool AddFallbackMemo();

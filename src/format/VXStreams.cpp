@@ -392,7 +392,7 @@ Inflated InflateBody(std::string_view in, std::string& out, int64_t limit, Infla
 
 // One level of unwrapping. Returns true when the content was a compressed body that was
 // decompressed and may hold another one; false when there is nothing more to unwrap.
-bool UnwrapOnce(TStream& s, InflatePath path) {
+bool UnwrapOnce(TStream& s, InflatePath path, DecompressOutcome& outcome) {
   if (s.Size() == 0) return false;
   s.SetPosition(0);
   const std::string marker = ReadLine(s);
@@ -401,8 +401,12 @@ bool UnwrapOnce(TStream& s, InflatePath path) {
     std::string out;
     const Inflated r = InflateBody(body, out, -1, path);
     s.Assign(std::move(out));
-    if (!r.ok) ShowMessage(kLegacyFailure);
-    else if (s.Size() == 0) ShowMessage(kLegacyEmpty);
+    if (!r.ok) {
+      ShowMessage(kLegacyFailure);
+      outcome.damage = r.error.empty() ? "Los datos comprimidos están dañados o incompletos." : r.error;
+    } else if (s.Size() == 0) {
+      ShowMessage(kLegacyEmpty);
+    }
     return true;
   }
   if (marker == kMarkerVxz2) {
@@ -423,6 +427,7 @@ bool UnwrapOnce(TStream& s, InflatePath path) {
     s.Assign(std::move(out));
     if (!r.ok) {
       ShowMessage(std::string(kVxz2Failure) + NoTr(r.error));
+      outcome.damage = r.error;
       return false;
     }
     return true;
@@ -432,22 +437,24 @@ bool UnwrapOnce(TStream& s, InflatePath path) {
 
 }  // namespace
 
-void DecompressStream(TStream& s, InflatePath path) {
-  if (s.Size() == 0) return;
+DecompressOutcome DecompressStream(TStream& s, InflatePath path) {
+  DecompressOutcome outcome;
+  if (s.Size() == 0) return outcome;
   BusyCursor busy;
   int level = 0;
-  while (UnwrapOnce(s, path)) {
+  while (UnwrapOnce(s, path, outcome)) {
     if (++level >= kMaxNesting) {
       s.SetPosition(0);
       const std::string marker = PeekLine(s);
       if (marker == kMarkerZipped || marker == kMarkerVxz || marker == kMarkerVxz2) {
-        ShowMessage(std::string(kVxz2Failure) +
-                    NoTr("Demasiados niveles de compresión anidados (" + std::to_string(level) + ")."));
+        outcome.damage = "Demasiados niveles de compresión anidados (" + std::to_string(level) + ").";
+        ShowMessage(std::string(kVxz2Failure) + NoTr(outcome.damage));
       }
       break;
     }
   }
   s.SetPosition(0);
+  return outcome;
 }
 
 void CompressStream(TStream& s) {

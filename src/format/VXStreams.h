@@ -81,10 +81,18 @@ inline constexpr int64_t kMaxInflateRatio = 1000;
 // single pass (for comparisons). Both give the same bytes and the same messages.
 enum class InflatePath { Automatic, Serial };
 
+// What unwrapping lost. A body that ends short of its declared length, is damaged or runs
+// over a ceiling leaves the document with only part of its content, which its reader must
+// be told even though the message service has already spoken.
+struct DecompressOutcome {
+  std::string damage;  // why the content is incomplete; empty when every body was whole
+  bool Whole() const { return damage.empty(); }
+};
+
 // Unwraps "ZIPPED", "#VXZ#" and "#VXZ2#" bodies in place, repeatedly; position left at 0.
 // Failures (damaged data, a body over the ceilings above) are reported through the message
 // service, never raised; the bytes inflated before the failure are kept.
-void DecompressStream(TStream& s, InflatePath path = InflatePath::Automatic);
+DecompressOutcome DecompressStream(TStream& s, InflatePath path = InflatePath::Automatic);
 // Replaces the content by a single-level "#VXZ2#" body; position left at 0.
 void CompressStream(TStream& s);
 

@@ -108,12 +108,15 @@ void SkipRecord(TStream& s, std::string_view name) {
 
 std::span<const ObjectTagEntry> ObjectTagTable() { return {kObjectTags, kTagCount}; }
 
-std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner) {
+std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner, std::string* endLine) {
   const ObjectClasses& classes = owner ? owner->Context().classes : BuiltInClasses();
   for (;;) {
     const std::string line = ReadLine(s);
     if ((line.empty() || line[0] != '[') && !AtEndOfStream(s)) continue;
-    if (line == "[/OBJECTS]" || line == "[/GRUPO]" || AtEndOfStream(s)) return nullptr;
+    if (line == "[/OBJECTS]" || line == "[/GRUPO]" || AtEndOfStream(s)) {
+      if (endLine) *endLine = line == "[/OBJECTS]" || line == "[/GRUPO]" ? line : std::string();
+      return nullptr;
+    }
 
     const ObjectTagEntry* entry = nullptr;
     for (const ObjectTagEntry& e : kObjectTags) {
@@ -136,14 +139,19 @@ std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner) {
       } catch (const NestingTooDeep&) {
         if (gRunDepth > 0) throw;
         ShowMessage("Objeto tipo " + NoTr(Cp1252ToUtf8(line)) + " descartado por error en el fichero.");
+        DocumentReadLimits::RecordDamaged();
       } catch (...) {
         ShowMessage("Objeto tipo " + NoTr(Cp1252ToUtf8(line)) + " descartado por error en el fichero.");
+        DocumentReadLimits::RecordDamaged();
       }
       // The rest of the abandoned record is skipped by the next turn: its lines are no
       // known tag lines.
       continue;
     }
-    if (AtEndOfStream(s)) return nullptr;
+    if (AtEndOfStream(s)) {
+      if (endLine) endLine->clear();
+      return nullptr;
+    }
   }
 }
 

@@ -40,8 +40,10 @@ std::span<const ObjectTagEntry> ObjectTagTable();
 // reading goes on with the next record. Leaves the position after the record returned,
 // or after the stop line. The object is built from the classes of `owner`'s context (the
 // objects folder's own without an owner) and belongs to `owner` before its record is
-// read, so that the children of a group are built from the same classes.
-std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner = nullptr);
+// read, so that the children of a group are built from the same classes. When it returns
+// null, `endLine` (if given) holds the stop line, or is empty at the end of the stream:
+// a document that ends before its closing line is missing content.
+std::unique_ptr<TGObjeto> ReadObject(TStream& s, ObjectOwner* owner = nullptr, std::string* endLine = nullptr);
 
 // Reads a run of object records (a group's children) into `out` until ReadObject returns
 // null, then moves the stream back to where that last call began, so that the caller reads

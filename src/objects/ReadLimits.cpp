@@ -71,4 +71,8 @@ void DocumentReadLimits::CountPoints(int64_t stored, int64_t skipped) {
   }
 }
 
+void DocumentReadLimits::RecordDamaged() {
+  if (DocumentReadLimits* l = gCurrent) ++l->damagedRecords_;
+}
+
 }  // namespace pel

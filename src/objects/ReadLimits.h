@@ -44,6 +44,12 @@ class DocumentReadLimits {
   static void TextLinesCut();
   // Counts the points an object stored (at most PointRoom) and those it read over.
   static void CountPoints(int64_t stored, int64_t skipped);
+  // Called for every record given up as damaged (its message is the caller's).
+  static void RecordDamaged();
+
+  // What this load lost: records given up as damaged, and whether a bound left content out.
+  int DamagedRecords() const { return damagedRecords_; }
+  bool CutAtBound() const { return objectsReported_ || pointsReported_ || linesReported_; }
 
  private:
   DocumentReadLimits* outer_;
@@ -51,6 +57,7 @@ class DocumentReadLimits {
   int64_t sheetObjects_ = 0, sheetPoints_ = 0;
   int64_t documentObjects_ = 0, documentPoints_ = 0;
   bool objectsReported_ = false, pointsReported_ = false, linesReported_ = false;
+  int damagedRecords_ = 0;
 };
 
 }  // namespace pel

@@ -42,6 +42,7 @@
 #include "viewer/SignatureButtons.h"
 #include "viewer/DocumentWatcher.h"
 #include "viewer/FindBar.h"
+#include "viewer/IncompleteBar.h"
 #include "viewer/ThumbnailPanel.h"
 #include "viewer/TrustedFoldersDialog.h"
 #include "viewer/ViewNavigator.h"
@@ -268,6 +269,8 @@ void TFPelmora::BuildComponents() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(panelBotones_);
+  incompleteBar_ = new TIncompleteBar(this);
+  layout->addWidget(incompleteBar_);
   layout->addWidget(panelImagen_, 1);
 
   timer_ = new QTimer(this);
@@ -416,6 +419,7 @@ bool TFPelmora::OpenDocument(const QString& fileName) {
 }
 
 void TFPelmora::AfterOpen() {
+  incompleteBar_->ShowFor(document_->Integrity);
   watcher_->Watch(QFile::decodeName(QByteArray::fromStdString(document_->FileName())));
   if (memory_) RememberPlace();
   emit DocumentReplaced();
@@ -570,7 +574,7 @@ bool TFPelmora::ReplaceDocument(bool quiet) {
     }
     // Any complaint means the file was caught mid-write or is damaged: the next change
     // brings it back.
-    if (!loaded || !held.entries.empty()) return false;
+    if (!loaded || !held.entries.empty() || !fresh->Integrity.Complete()) return false;
   } else if (!fresh->LoadFromFile(fileName)) {
     return false;
   }

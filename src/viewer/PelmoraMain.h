@@ -31,6 +31,7 @@ class TGPagina;
 class TViewNavigator;
 class TDocumentWatcher;
 class TFindBar;
+class TIncompleteBar;
 class TThumbnailPanel;
 class TCalculationWatch;
 class ViewerMemory;
@@ -129,6 +130,7 @@ class TFPelmora : public QWidget {
   TDocumentWatcher& Watcher() { return *watcher_; }
   TCalculationWatch& CalculationWatch() { return *calculationWatch_; }
   TFindBar& FindBar() { return *findBar_; }
+  TIncompleteBar& IncompleteBar() { return *incompleteBar_; }
   TThumbnailPanel& Thumbnails() { return *thumbnails_; }
   // The sheet shown after the command line's file opens at the first activation (0: the first).
   void SetStartPage(int n) { startPage_ = n; }
@@ -266,6 +268,8 @@ class TFPelmora : public QWidget {
   QToolButton* btnZoomAll_ = nullptr;
   QToolButton* btnZoomUp_ = nullptr;
   QFrame* panelImagen_ = nullptr;
+  // Above the page area: a document not read whole says so here.
+  TIncompleteBar* incompleteBar_ = nullptr;
   TPageView* imagen_ = nullptr;
   QToolButton* btnPagMenos_ = nullptr;
   QToolButton* btnPagMas_ = nullptr;

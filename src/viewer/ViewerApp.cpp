@@ -29,20 +29,43 @@
 
 namespace pel {
 
-int RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter) {
+namespace {
+// What all of one document's scripts may take together when printing unattended, as
+// `vxg` gives them.
+constexpr double kPrintModeScriptSeconds = 30;
+}  // namespace
+
+int PrintModeOutcome::ExitStatus() const {
+  if (failed > 0) return 1;
+  return incomplete > 0 ? 4 : 0;
+}
+
+PrintModeOutcome RunPrintMode(const QStringList& files, const PrinterFactory& makePrinter) {
   return RunPrintMode(SharedCoreContext(), files, makePrinter);
 }
 
-int RunPrintMode(const ProgramContext& context, const QStringList& files, const PrinterFactory& makePrinter) {
+PrintModeOutcome RunPrintMode(const ProgramContext& context, const QStringList& files,
+                              const PrinterFactory& makePrinter) {
   TGPagina document(context);
-  int completed = 0;
+  PrintModeOutcome outcome;
   for (const QString& file : files) {
     // The job is titled with the document's name: the full path, as the viewer's own.
-    if (!document.LoadFromFile(QFile::encodeName(AbsoluteFileName(file)).toStdString())) continue;
+    if (!document.LoadFromFile(QFile::encodeName(AbsoluteFileName(file)).toStdString())) {
+      ++outcome.failed;
+      continue;
+    }
     std::unique_ptr<QPrinter> printer = makePrinter ? makePrinter() : CreateSystemPrinter();
-    if (PrintAllSheets(document, *printer)) ++completed;
+    if (!PrintAllSheets(document, *printer)) {
+      ++outcome.failed;
+      continue;
+    }
+    ++outcome.printed;
+    if (!document.Integrity.Complete()) {
+      ++outcome.incomplete;
+      ShowMessage(NoTr(file.toStdString()) + ": " + document.Integrity.Summary());
+    }
   }
-  return completed;
+  return outcome;
 }
 
 QString ViewerScratchFolder() {
@@ -121,19 +144,23 @@ int PelmoraMain(int argc, char** argv) {
   ViewerMemory memory;
   ProgramContext context = ViewerContext(&memory);
 
+  const ViewerCommandLine line = ParseViewerCommandLine(QApplication::arguments().mid(1));
+  StderrMessages console;
+  if (line.mode == ViewerCommandLine::Mode::Print) {
+    // Printing runs from the file manager's Print verb and from scripts, where nobody
+    // answers a box or a code window, display or not; and no document's scripts may hold
+    // the queue for ever.
+    SetMessageService(&console);
+    context.runLimits.scriptSeconds = kPrintModeScriptSeconds;
+    return RunPrintMode(context, line.files).ExitStatus();
+  }
+
   // A message box needs someone to answer it; with nobody there, messages go to stderr.
   const bool interactive = HasInteractiveDisplay();
   // The same goes for the script windows: without them script errors are messages too.
   if (interactive) AddScriptWindows(context);
   QtMessageService boxes;
-  StderrMessages console;
   SetMessageService(interactive ? static_cast<MessageService*>(&boxes) : &console);
-
-  const ViewerCommandLine line = ParseViewerCommandLine(QApplication::arguments().mid(1));
-  if (line.mode == ViewerCommandLine::Mode::Print) {
-    RunPrintMode(context, line.files);
-    return 0;
-  }
 
   if (!interactive) {
     std::fprintf(stderr,

@@ -64,6 +64,7 @@ TEST(VxgInfo, SummarisesEveryDocumentSetting) {
     EXPECT_EQ(j["header_xml"].toString(), "<informe id=\"7\" tipo=\"ensayo\"><muestra>M-1</muestra></informe>");
     EXPECT_EQ(j["certificates"].toArray(), QJsonArray{});
     EXPECT_EQ(j["messages"].toArray(), QJsonArray{});
+    EXPECT_TRUE(j["complete"].toBool());
 
     const QJsonArray sheets = j["sheets"].toArray();
     ASSERT_EQ(sheets.size(), 2) << input;
@@ -84,7 +85,14 @@ TEST(VxgInfo, SummarisesEveryDocumentSetting) {
 TEST(VxgInfo, MessagesShownWhileLoadingAreListedInOrder) {
   const InfoRun damaged = Info({Data("doc_damaged_records.vxg")});
   ASSERT_EQ(damaged.exitCode, 0) << damaged.err;
-  EXPECT_EQ(damaged.json["messages"].toArray(), QJsonArray{"Objeto tipo [LINEA] descartado por error en el fichero."});
+  // What loading lost closes the list, although the loader showed it nowhere: the damaged
+  // record, and the last line, which the stray group end keeps from being read.
+  EXPECT_EQ(damaged.json["messages"].toArray(),
+            (QJsonArray{"Objeto tipo [LINEA] descartado por error en el fichero.",
+                        "Documento incompleto o dañado: puede faltar contenido.",
+                        "La lectura se interrumpe en la hoja 1, tras 2 objetos, en un cierre de grupo sin su grupo.",
+                        "Se descartó 1 registro dañado."}));
+  EXPECT_FALSE(damaged.json["complete"].toBool());
   // Messages still reach standard error as they are shown.
   EXPECT_NE(damaged.err.find("Objeto tipo [LINEA] descartado por error en el fichero."), std::string::npos);
 

@@ -34,7 +34,8 @@ TEST(CupsPrintTest, SilentPrintingSendsEachFileAsItsOwnJob) {
   pelmora.setProcessEnvironment(cups.Environment());
   pelmora.start(QStringLiteral(PELMORA_BIN_DIR "/pelmora"), {QStringLiteral("/p"), a, missing, b});
   ASSERT_TRUE(pelmora.waitForFinished(60000));
-  EXPECT_EQ(pelmora.exitCode(), 0);
+  // Both documents printed, but one file was missing.
+  EXPECT_EQ(pelmora.exitCode(), 1);
   const QString err = QString::fromUtf8(pelmora.readAllStandardError());
   EXPECT_TRUE(err.contains(QStringLiteral("No encuentro el fichero solicitado:\n") + missing)) << err.toStdString();
   EXPECT_FALSE(err.contains(QStringLiteral("Problemas con la impresora"))) << err.toStdString();

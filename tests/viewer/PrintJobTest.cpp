@@ -224,8 +224,11 @@ TEST_F(PrintJobTest, PrintModePrintsEachFileAsItsOwnJob) {
   const QString missing = Path("missing.vxg");
   const QString b = test::WriteDocument(Path("b.vxg"), 3, 29.7, 21);
   int job = 0;
-  const int completed = RunPrintMode({a, missing, b}, [&] { return PdfPrinter(QStringLiteral("job%1.pdf").arg(++job)); });
-  EXPECT_EQ(completed, 2);
+  const PrintModeOutcome outcome =
+      RunPrintMode({a, missing, b}, [&] { return PdfPrinter(QStringLiteral("job%1.pdf").arg(++job)); });
+  EXPECT_EQ(outcome.printed, 2);
+  EXPECT_EQ(outcome.failed, 1);
+  EXPECT_EQ(outcome.ExitStatus(), 1);
   EXPECT_EQ(job, 2);
   EXPECT_EQ(test::PdfPageCount(Path("job1.pdf")), 2);
   EXPECT_EQ(test::PdfPageCount(Path("job2.pdf")), 3);
@@ -242,10 +245,11 @@ TEST_F(PrintJobTest, PrintModeTitlesARelativeNameWithItsFullPath) {
   const QString file = test::WriteDocument(Path("marcas.vxg"), 1);
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-  const int completed =
+  const PrintModeOutcome outcome =
       RunPrintMode({QStringLiteral("marcas.vxg")}, [&] { return PdfPrinter(QStringLiteral("marcas.pdf")); });
   QDir::setCurrent(previous);
-  ASSERT_EQ(completed, 1);
+  ASSERT_EQ(outcome.printed, 1);
+  EXPECT_EQ(outcome.ExitStatus(), 0);
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {Path("marcas.pdf")});
   ASSERT_TRUE(info.waitForFinished(30000));
@@ -259,7 +263,7 @@ TEST_F(PrintJobTest, PrintModeWithoutFilesDoesNothing) {
   EXPECT_EQ(RunPrintMode({}, [&] {
               ++made;
               return PdfPrinter("x.pdf");
-            }),
+            }).ExitStatus(),
             0);
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(Recorder().entries.empty());

@@ -62,11 +62,12 @@ TEST_F(ProgramsTest, SilentPrintingWithoutFilesEndsAtOnce) {
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
-TEST_F(ProgramsTest, SilentPrintingReportsEveryProblemOnStandardErrorAndEndsWithZero) {
+// Printing unattended, nothing printed is a failure the caller must see.
+TEST_F(ProgramsTest, SilentPrintingReportsEveryProblemOnStandardErrorAndFailsWhenAnyFileDidNotPrint) {
   const QString a = test::WriteDocument(Path("a.vxg"), 1);
   const QString missing = Path("falta.vxg");
   const ProgramRun r = Start("pelmora", {QStringLiteral("/p"), a, missing});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   // No queue is reachable: the job is refused with the printer's message, never dropped.
   EXPECT_TRUE(r.err.contains(QStringLiteral("Problemas con la impresora seleccionada\n\nNo hay ninguna impresora instalada.")))
       << r.err.toStdString();

@@ -2,7 +2,7 @@
 # The real program on a real X server (Xvfb): starts pelmora on a copy of the example, waits
 # for its window, turns a sheet with the keyboard, shows the help and full screen, closes with
 # Ctrl+Q and expects a clean exit; then starts it again on the same file and expects the
-# sheet where it was left. Everything the program writes (settings, desktop files) goes to
+# sheet where it was left; then prints it with /p and no printer, which must end on its own. Everything the program writes (settings, desktop files) goes to
 # a temporary home.
 # Usage: xvfb-end-to-end.sh PELMORA EXAMPLE   (EXAMPLE: a document of two sheets or more)
 set -euo pipefail
@@ -75,7 +75,24 @@ INNER
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/inner.sh" "$PELMORA" "$DOC" "$1" "$START_SECONDS"
 }
 
+# Printing unattended under a real display: every problem goes to stderr (a message box
+# would wait for ever for someone to answer it) and a file that did not print fails the run.
+run_print() {
+  cat > "$WORK/print.sh" <<'INNER'
+set -uo pipefail
+PELMORA=$1 DOC=$2 WORK=$3
+CUPS_SERVER=/nonexistent/pelmora-test.sock timeout 60 "$PELMORA" /p "$DOC" "$WORK/falta.vxg" 2> "$WORK/print-err.txt"
+status=$?
+[ "$status" -ne 124 ] || { echo "print: still running after 60 s (waiting on a box?)"; exit 1; }
+[ "$status" -eq 1 ] || { echo "print: status $status, expected 1"; cat "$WORK/print-err.txt"; exit 1; }
+grep -q "No hay ninguna impresora instalada." "$WORK/print-err.txt" || { echo "print: no printer message"; exit 1; }
+grep -q "No encuentro el fichero solicitado:" "$WORK/print-err.txt" || { echo "print: no missing-file message"; exit 1; }
+INNER
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$WORK/print.sh" "$PELMORA" "$DOC" "$WORK"
+}
+
 run first
 run second
+run_print
 if [ -s "$WORK/stderr.txt" ]; then echo "stderr:"; cat "$WORK/stderr.txt"; fi
 echo "end-to-end run passed"
