@@ -147,7 +147,9 @@ TEST_F(VxgVerifyTest, TrustedRootsDecideTheExitStatus) {
   const VxgRun some = Vxg({"verify", mixed, "--trust-root", der});
   EXPECT_EQ(some.exitCode, 1);
   EXPECT_EQ(Count(some.out, kTrusted), 1u);
-  EXPECT_EQ(Count(some.out, kUntrusted), 1u) << some.out;  // its self-made root is carried
+  // The stranger's self-made root is carried, so nothing vouches for it; carried, that
+  // root counts as a signer too (only the FNMT's roots are told apart, by name).
+  EXPECT_EQ(Count(some.out, kUntrusted), 2u) << some.out;
   EXPECT_LT(some.out.find(kTrusted), some.out.find("FIRMANTE AJENO"));
 
   // A root file that holds no certificate is refused before anything is checked.
@@ -170,7 +172,7 @@ TEST_F(VxgVerifyTest, UntrustedSignersSayWhy) {
     return s;
   };
   const TestIdentity old(
-      test::MakeCertificate(spec("FIRMANTE ANTIGUO", "21", test::Day(2015, 1, 1), test::Day(2019, 1, 1)), *root_));
+      test::MakeCertificate(spec("FIRMANTE ANTIGUO", "21", test::Day(2020, 2, 1), test::Day(2021, 1, 1)), *root_));
   test::CertificateSpec encipherSpec = spec("FIRMANTE CIFRADO", "22", test::Day(2020, 1, 1), test::Day(2030, 1, 1));
   encipherSpec.keyUsage = "critical,keyEncipherment";
   const TestIdentity encipher(test::MakeCertificate(encipherSpec, *root_));
@@ -182,8 +184,8 @@ TEST_F(VxgVerifyTest, UntrustedSignersSayWhy) {
     int exitCode;
     const char* text;
   } cases[] = {
-      {"caducado.vxgs", &old, test::Day(2019, 6, 1), 1, kExpired},
-      {"antiguo.vxgs", &old, test::Day(2018, 6, 1), 0, kTrusted},  // expired since, valid then
+      {"caducado.vxgs", &old, test::Day(2021, 6, 1), 1, kExpired},
+      {"antiguo.vxgs", &old, test::Day(2020, 6, 1), 0, kTrusted},  // expired since, valid then
       {"cifrado.vxgs", &encipher, test::Day(2021, 6, 1), 1, kNotForSigning},
   };
   for (const Case& c : cases) {
