@@ -165,15 +165,15 @@ TEST_F(VxgVerifyTest, TrustedRootsDecideTheExitStatus) {
 // Validity is judged at the signing time each signature states; the key usage must allow
 // signing.
 TEST_F(VxgVerifyTest, UntrustedSignersSayWhy) {
-  auto spec = [](const char* cn, const char* serial, int64_t from, int64_t to) {
+  auto dated = [](const char* cn, const char* serial, int64_t from, int64_t to) {
     test::CertificateSpec s{cn, "", serial};
     s.notBefore = from;
     s.notAfter = to;
     return s;
   };
   const TestIdentity old(
-      test::MakeCertificate(spec("FIRMANTE ANTIGUO", "21", test::Day(2020, 2, 1), test::Day(2021, 1, 1)), *root_));
-  test::CertificateSpec encipherSpec = spec("FIRMANTE CIFRADO", "22", test::Day(2020, 1, 1), test::Day(2030, 1, 1));
+      test::MakeCertificate(dated("FIRMANTE ANTIGUO", "21", test::Day(2020, 2, 1), test::Day(2021, 1, 1)), *root_));
+  test::CertificateSpec encipherSpec = dated("FIRMANTE CIFRADO", "22", test::Day(2020, 1, 1), test::Day(2030, 1, 1));
   encipherSpec.keyUsage = "critical,keyEncipherment";
   const TestIdentity encipher(test::MakeCertificate(encipherSpec, *root_));
   const QString root = Write("raiz.cer", root_->Der());

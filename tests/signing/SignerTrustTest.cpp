@@ -29,7 +29,7 @@ constexpr const char* kExpired =
     "Firmante no verificado: su certificado había caducado o aún no era válido en la fecha de la firma.";
 constexpr const char* kNotForSigning = "Firmante no verificado: su certificado no permite firmar.";
 
-CertificateSpec Spec(const char* cn, const char* serial, int64_t from = Day(2020, 1, 2), int64_t to = Day(2030, 1, 1)) {
+CertificateSpec Dated(const char* cn, const char* serial, int64_t from = Day(2020, 1, 2), int64_t to = Day(2030, 1, 1)) {
   CertificateSpec spec{cn, "", serial};
   spec.notBefore = from;
   spec.notAfter = to;
@@ -45,26 +45,26 @@ class SignerTrustTest : public ::testing::Test {
     // Same name, another key: a root anybody could make to pass for the real one.
     forgedRoot_ = new TestIdentity(test::MakeRoot(root));
     stranger_ = new TestIdentity(test::MakeRoot({"AC CASERA", "NADIE", "02"}));
-    CertificateSpec intermediate = Spec("AC INTERMEDIA", "03", Day(2006, 1, 1));
+    CertificateSpec intermediate = Dated("AC INTERMEDIA", "03", Day(2006, 1, 1));
     intermediate.ca = true;
     intermediate_ = new TestIdentity(test::MakeCertificate(intermediate, *root_));
-    CertificateSpec expiredCa = Spec("AC CADUCADA", "04", Day(2006, 1, 1), Day(2019, 1, 1));
+    CertificateSpec expiredCa = Dated("AC CADUCADA", "04", Day(2006, 1, 1), Day(2019, 1, 1));
     expiredCa.ca = true;
     expiredCa_ = new TestIdentity(test::MakeCertificate(expiredCa, *root_));
 
-    good_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE VIGENTE", "10"), *root_));
-    old_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE ANTIGUO", "11", Day(2015, 1, 1), Day(2019, 1, 1)), *root_));
-    CertificateSpec encipher = Spec("FIRMANTE CIFRADO", "12");
+    good_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE VIGENTE", "10"), *root_));
+    old_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE ANTIGUO", "11", Day(2015, 1, 1), Day(2019, 1, 1)), *root_));
+    CertificateSpec encipher = Dated("FIRMANTE CIFRADO", "12");
     encipher.keyUsage = "critical,keyEncipherment";
     encipher_ = new TestIdentity(test::MakeCertificate(encipher, *root_));
-    CertificateSpec nonRepudiation = Spec("FIRMANTE NO REPUDIO", "13");
+    CertificateSpec nonRepudiation = Dated("FIRMANTE NO REPUDIO", "13");
     nonRepudiation.keyUsage = "critical,nonRepudiation";
     nonRepudiation_ = new TestIdentity(test::MakeCertificate(nonRepudiation, *root_));
-    belowIntermediate_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE INTERMEDIO", "14"), *intermediate_));
-    belowExpired_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE DE CADUCADA", "15"), *expiredCa_));
-    homeMade_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE CASERO", "16"), *stranger_));
-    forged_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE FALSO", "17"), *forgedRoot_));
-    belowLeaf_ = new TestIdentity(test::MakeCertificate(Spec("FIRMANTE DE FIRMANTE", "18"), *good_));
+    belowIntermediate_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE INTERMEDIO", "14"), *intermediate_));
+    belowExpired_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE DE CADUCADA", "15"), *expiredCa_));
+    homeMade_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE CASERO", "16"), *stranger_));
+    forged_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE FALSO", "17"), *forgedRoot_));
+    belowLeaf_ = new TestIdentity(test::MakeCertificate(Dated("FIRMANTE DE FIRMANTE", "18"), *good_));
   }
   static void TearDownTestSuite() {
     for (TestIdentity* id : {root_, forgedRoot_, stranger_, intermediate_, expiredCa_, good_, old_, encipher_,
