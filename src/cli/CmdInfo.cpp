@@ -12,6 +12,7 @@
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
 #include "objects/GObjeto.h"
+#include "signing/SignerTrust.h"
 #include "signing/VXFirmas.h"
 #include "support/Encoding.h"
 #include "support/JsonWriter.h"
@@ -54,8 +55,8 @@ class TeeMessages final : public pel::MessageService {
 // anything else replaced, as a JSON reader needs.
 std::string Utf8(const std::string& text) { return QString::fromStdString(text).toStdString(); }
 
-// What the viewer shows of a certificate of the store.
-void WriteCertificate(pel::JsonWriter& w, const std::string& der) {
+// What the viewer shows of a certificate of the store, and whether its issuer is trusted.
+void WriteCertificate(pel::JsonWriter& w, const std::string& der, const pel::SignerTrust& trust) {
   w.BeginObject();
   w.Key("subject");
   w.String(Utf8(pel::SubjectCommonName(der)));
@@ -67,6 +68,10 @@ void WriteCertificate(pel::JsonWriter& w, const std::string& der) {
   w.String(Utf8(pel::IssuerDescription(der)));
   w.Key("serial");
   w.String(Utf8(pel::SerialText(der)));
+  w.Key("trusted");
+  w.Bool(trust.trusted);
+  w.Key("trust");
+  w.String(pel::TrustText(trust.reason));
   w.EndObject();
 }
 
@@ -125,7 +130,9 @@ void WriteSummary(pel::JsonWriter& w, pel::TGPagina& doc, const QString& file,
   w.EndArray();
   w.Key("certificates");
   w.BeginArray();
-  for (const std::string& der : doc.Certificates) WriteCertificate(w, der);
+  const std::vector<pel::SignerTrust> trust =
+      pel::CheckCertificates(doc.Certificates, doc.SigningTimes, doc.Context().trust.roots);
+  for (size_t i = 0; i < doc.Certificates.size(); ++i) WriteCertificate(w, doc.Certificates[i], trust[i]);
   w.EndArray();
   // Last: messages shown while the summary was gathered belong to it too.
   w.Key("messages");

@@ -1,9 +1,14 @@
-// vxg verify FILE [--root ROOT.cer] [--export N OUT.cer]: checks the signatures of a signed
-// document and shows, validates or exports the certificates of its signers.
+// vxg verify FILE [--trust-root FILE]... [--root ROOT.cer] [--export N OUT.cer]: checks
+// the signatures of a signed document, tells whether each signer is trusted (its
+// certificate chains up to the system's store or a --trust-root, valid at the signing
+// time the signature states; revocation is not checked), and shows, validates or exports
+// the certificates of its signers.
 //
-// Exit statuses: 0 signed (and, with --root, every signer validated); 1 with --root, some
-// signer was not issued by the root; 2 the document, the root or the export file could not
-// be used; 3 the document carries no verified signature; 64 usage.
+// Exit statuses: 0 signed and every signer trusted (with --root: every signer validated
+// against that root, trusted or not; with --export: the certificate written); 1 some
+// signer is not trusted (with --root: some signer was not issued by the root); 2 the
+// document, a root or the export file could not be used; 3 the document carries no
+// verified signature; 64 usage.
 #include <QCommandLineParser>
 #include <QFile>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include "cli/Commands.h"
 #include "format/VXStreams.h"
 #include "signing/SignedContainer.h"
+#include "signing/SignerTrust.h"
 #include "signing/VXFirmas.h"
 
 namespace vxg {
@@ -33,7 +39,11 @@ int CmdVerify(const QStringList& args) {
   parser.addPositionalArgument("FILE", "the signed document");
   parser.addOption({"root", "validate every signer certificate against this root certificate (DER or PEM)", "ROOT"});
   parser.addOption({"export", "write the DER bytes of certificate N (1-based) to OUT", "N"});
-  const char* usage = "usage: vxg verify FILE [--root ROOT.cer] [--export N OUT.cer]\n";
+  parser.addOption({"trust-root",
+                    "trust signers whose certificates this root (DER or PEM) issued, besides the system's "
+                    "certificate store (repeatable)",
+                    "FILE"});
+  const char* usage = "usage: vxg verify FILE [--trust-root FILE]... [--root ROOT.cer] [--export N OUT.cer]\n";
   const bool exporting = parser.parse(QStringList{"vxg verify"} + args) && parser.isSet("export");
   const qsizetype expected = exporting ? 2 : 1;
   if (!parser.errorText().isEmpty() || parser.positionalArguments().size() != expected) {
@@ -42,6 +52,17 @@ int CmdVerify(const QStringList& args) {
     return kExitUsage;
   }
   const QString file = parser.positionalArguments()[0];
+
+  std::vector<std::string> trustRoots;
+  for (const QString& path : parser.values("trust-root")) {
+    std::string error;
+    const std::vector<std::string> roots = pel::ReadTrustRootFile(QFile::encodeName(path).toStdString(), error);
+    if (roots.empty()) {
+      Print(stderr, "vxg verify: no se puede usar " + path.toStdString() + " como certificado de confianza: " + error);
+      return kExitUnusable;
+    }
+    trustRoots.insert(trustRoots.end(), roots.begin(), roots.end());
+  }
 
   QFile in(QFile::decodeName(QByteArray::fromStdString(InputPath(file))));
   if (!in.open(QIODevice::ReadOnly)) {
@@ -56,8 +77,12 @@ int CmdVerify(const QStringList& args) {
     return kExitNotSigned;
   }
   std::vector<std::string> certificates;
-  for (const pel::SignedLayer& layer : layers)
+  std::vector<std::optional<int64_t>> signingTimes;
+  for (const pel::SignedLayer& layer : layers) {
     certificates.insert(certificates.end(), layer.certificates.begin(), layer.certificates.end());
+    signingTimes.insert(signingTimes.end(), layer.signingTimes.begin(), layer.signingTimes.end());
+    signingTimes.resize(certificates.size());
+  }
 
   if (exporting) {
     bool ok = false;
@@ -108,10 +133,18 @@ int CmdVerify(const QStringList& args) {
     return status;
   }
 
-  if (!exporting)
-    for (size_t i = 0; i < signers.size(); ++i)
-      Print(stdout, (i ? "\n" : "") + pel::CertificateDescription(*signers[i], true));
-  return kExitOk;
+  if (exporting) return kExitOk;
+  const std::vector<pel::SignerTrust> trust = pel::CheckCertificates(certificates, signingTimes, trustRoots);
+  int status = kExitOk;
+  bool first = true;
+  for (size_t i = 0; i < certificates.size(); ++i) {
+    if (!pel::IsSignerCertificate(certificates[i])) continue;
+    Print(stdout, (first ? "" : "\n") + pel::CertificateDescription(certificates[i], true) + "\n" +
+                      pel::TrustText(trust[i].reason));
+    first = false;
+    if (!trust[i].trusted) status = kExitNegative;
+  }
+  return status;
 }
 
 }  // namespace vxg

@@ -28,7 +28,7 @@ const Command kCommands[] = {
             "    a worker still running after SECONDS (60 + 3 x --timeout) is stopped and its file counted as failed", CmdPdf},
     {"render", "render FILE OUT.png|jpg|webp [--page N] [--width PX] [--height PX] [--view page|width] [--fast]  draw a sheet as the viewer shows it", CmdRender},
     {"thumbnail", "thumbnail FILE OUT.png [--size N]  preview of the first sheet, N pixels on the long side (256)", CmdThumbnail},
-    {"verify", "verify FILE [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document", CmdVerify, false, false},
+    {"verify", "verify FILE [--trust-root FILE]... [--root ROOT.cer] [--export N OUT.cer]  check the signatures of a signed document and whether its signers are trusted", CmdVerify, false, false},
     {"text", "text FILE [--page N]           the document's texts in reading order, UTF-8", CmdText},
 };
 }  // namespace

@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include "document/ProgramContexts.h"
+#include "signing/SignerTrust.h"
 
 namespace vxg {
 
 const char* DocumentOptionsUsage() {
   return "  --trust-dir DIR      documents stored below DIR read and write files as they name them (repeatable)\n"
          "  --scratch-dir DIR    where documents' scripts write (default: a private folder removed at exit)\n"
-         "  --timeout SECONDS    time for all scripts of a document together (default 30; 0: no limit)\n";
+         "  --timeout SECONDS    time for all scripts of a document together (default 30; 0: no limit)\n"
+         "  --trust-root FILE    trust signers whose certificates this root (DER or PEM) issued, besides the\n"
+         "                       system's certificate store (repeatable)\n";
 }
 
 bool TakeDocumentOptions(QStringList& args, DocumentOptions& options, QString& error) {
@@ -23,7 +26,7 @@ bool TakeDocumentOptions(QStringList& args, DocumentOptions& options, QString& e
       break;
     }
     const bool takesValue = a == QLatin1String("--trust-dir") || a == QLatin1String("--scratch-dir") ||
-                            a == QLatin1String("--timeout");
+                            a == QLatin1String("--timeout") || a == QLatin1String("--trust-root");
     if (!takesValue) {
       rest << a;
       continue;
@@ -35,6 +38,16 @@ bool TakeDocumentOptions(QStringList& args, DocumentOptions& options, QString& e
     const QString value = args[++i];
     if (a == QLatin1String("--trust-dir")) {
       options.trustDirs.push_back(QFile::encodeName(value).toStdString());
+    } else if (a == QLatin1String("--trust-root")) {
+      const std::string path = QFile::encodeName(value).toStdString();
+      std::string why;
+      const std::vector<std::string> roots = pel::ReadTrustRootFile(path, why);
+      if (roots.empty()) {
+        error = QStringLiteral("--trust-root ") + value + QStringLiteral(": ") + QString::fromUtf8(why.c_str());
+        return false;
+      }
+      options.trustRoots.push_back(path);
+      options.trustRootCertificates.insert(options.trustRootCertificates.end(), roots.begin(), roots.end());
     } else if (a == QLatin1String("--scratch-dir")) {
       options.scratchDir = QFile::encodeName(value).toStdString();
     } else {
@@ -58,6 +71,8 @@ QStringList DocumentOptionsArgs(const DocumentOptions& options) {
   if (!options.scratchDir.empty())
     args << QStringLiteral("--scratch-dir") << QFile::decodeName(QByteArray::fromStdString(options.scratchDir));
   args << QStringLiteral("--timeout") << QString::number(options.timeoutSeconds, 'g', 17);
+  for (const std::string& root : options.trustRoots)
+    args << QStringLiteral("--trust-root") << QFile::decodeName(QByteArray::fromStdString(root));
   return args;
 }
 
@@ -65,6 +80,7 @@ void ApplyDocumentOptions(const DocumentOptions& options, pel::ProgramContext& c
   context.fileRoots.trustedFolders = options.trustDirs;
   context.fileRoots.scratchFolder = options.scratchDir;
   context.runLimits.scriptSeconds = options.timeoutSeconds;
+  context.trust.roots = options.trustRootCertificates;
 }
 
 bool DocumentContextFromArgs(const char* command, QStringList& args, pel::ProgramContext& context) {

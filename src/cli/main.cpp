@@ -20,7 +20,8 @@ void PrintUsage(std::FILE* to) {
   const vxg::Command* table = vxg::CommandTable(count);
   std::fprintf(to, "usage: vxg COMMAND ARGS...\n       vxg COMMAND --help\n       vxg --version\n\ncommands:\n");
   for (int i = 0; i < count; ++i) std::fprintf(to, "  vxg %s\n", table[i].synopsis);
-  std::fprintf(to, "\nwhat documents' scripts reach (every command that opens documents, and script):\n%s",
+  std::fprintf(to, "\nwhat documents' scripts reach and whom their signers' trust rests on (every command that opens\n"
+                   "documents, and script):\n%s",
                vxg::DocumentOptionsUsage());
 }
 

@@ -477,10 +477,19 @@ bool TGPagina::Load(TStream& s, CertificatesOfLoad certificates) {
   s.SetPosition(0);
   Parse(s);
 
-  if (certificates == CertificatesOfLoad::Replace) Certificates.clear();
+  if (certificates == CertificatesOfLoad::Replace) {
+    Certificates.clear();
+    SigningTimes.clear();
+  }
+  // A store filled by hand has no times; they are padded so that both run side by side.
+  SigningTimes.resize(Certificates.size());
   // Outer messages first, as they were opened.
-  for (SignedLayer& layer : layers)
-    for (std::string& der : layer.certificates) Certificates.push_back(std::move(der));
+  for (SignedLayer& layer : layers) {
+    for (size_t i = 0; i < layer.certificates.size(); ++i) {
+      Certificates.push_back(std::move(layer.certificates[i]));
+      SigningTimes.push_back(i < layer.signingTimes.size() ? layer.signingTimes[i] : std::nullopt);
+    }
+  }
   // Inner messages were signed first; their names go into the fields first.
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) FillSignatureFields(*this, layer->signerTexts);
   return true;

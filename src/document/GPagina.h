@@ -3,7 +3,9 @@
 // plus the document-wide settings of the file (header, replacement pairs, grid, flags) and
 // the certificates of a signed container. Lengths are centimetres; the origin is the top
 // left corner of the page with Y growing downwards.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +236,10 @@ class TGPagina : public ObjectOwner {
   // DER bytes of the certificates of the signed containers the document came in, outer
   // container first; replaced by LoadFromFile, added to by LoadFromStream.
   std::vector<std::string> Certificates;
+  // Beside Certificates, one entry each: the signing time (seconds since 1970, UTC) that
+  // the signature made with that certificate states; nothing when it made none or states
+  // none. Whether a signer is trusted is judged at that time.
+  std::vector<std::optional<int64_t>> SigningTimes;
   // Whether the last load read the document whole, and what it lost when not. Set by every
   // successful load; a failed one leaves it with the document.
   LoadIntegrity Integrity;

@@ -126,6 +126,14 @@ class ObjectClasses {
   std::array<Constructor, static_cast<size_t>(ObjectTag::Unknown)> create_{};
 };
 
+// Whom the reader trusts to vouch for the signers of signed documents, beside the
+// system's certificate store (which is always asked): root certificates the reader added,
+// as DER bytes. The signing folder checks against them; the program fills them from its
+// settings or command line.
+struct TrustAnchors {
+  std::vector<std::string> roots;
+};
+
 class ProgramContext {
  public:
   // Template evaluation for object texts and expressions. Null: texts stay as they are.
@@ -144,6 +152,8 @@ class ProgramContext {
   // makes its own run state from them.
   FileRoots fileRoots;
   RunLimits runLimits;
+  // The anchors signers of the documents' signed containers are checked against.
+  TrustAnchors trust;
 
   // The services, or their absence spelled out.
   bool EvaluateTemplate(std::string& text, const std::vector<std::string>& names,

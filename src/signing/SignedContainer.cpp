@@ -1,6 +1,7 @@
 #include "signing/SignedContainer.h"
 
 #include <climits>
+#include <ctime>
 
 #include "format/VXStreams.h"
 #include "signing/OpenSslSupport.h"
@@ -70,6 +71,23 @@ std::string FirstValueText(X509_ATTRIBUTE* attribute) {
   return text;
 }
 
+// The signing time stated by the signature that `cert` made, if it made one and states it.
+std::optional<int64_t> SigningTimeBy(STACK_OF(PKCS7_SIGNER_INFO)* signers, X509* cert) {
+  for (int i = 0; i < sk_PKCS7_SIGNER_INFO_num(signers); ++i) {
+    PKCS7_SIGNER_INFO* si = sk_PKCS7_SIGNER_INFO_value(signers, i);
+    // The signer info names its certificate by issuer and serial, as the verifier found it.
+    if (!si->issuer_and_serial || X509_NAME_cmp(si->issuer_and_serial->issuer, X509_get_issuer_name(cert)) != 0 ||
+        ASN1_INTEGER_cmp(si->issuer_and_serial->serial, X509_get0_serialNumber(cert)) != 0)
+      continue;
+    ASN1_TYPE* value = PKCS7_get_signed_attribute(si, NID_pkcs9_signingTime);
+    if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME)) return std::nullopt;
+    std::tm utc{};
+    if (ASN1_TIME_to_tm(value->value.utctime, &utc) != 1) return std::nullopt;
+    return static_cast<int64_t>(timegm(&utc));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool LooksLikeSignedData(std::string_view bytes) {
@@ -96,12 +114,15 @@ std::optional<TSignedMessage> UnwrapSignedData(std::string_view bytes) {
   if (size > 0) message.content.assign(data, static_cast<size_t>(size));
 
   STACK_OF(X509)* certs = p7->d.sign->cert;
+  STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7.get());
   for (int i = 0; i < sk_X509_num(certs); ++i) {
-    std::string der = ossl::ToDer(sk_X509_value(certs, i));
-    if (!der.empty()) message.layer.certificates.push_back(std::move(der));
+    X509* cert = sk_X509_value(certs, i);
+    std::string der = ossl::ToDer(cert);
+    if (der.empty()) continue;
+    message.layer.certificates.push_back(std::move(der));
+    message.layer.signingTimes.push_back(SigningTimeBy(signers, cert));
   }
 
-  STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7.get());
   for (int i = 0; i < sk_PKCS7_SIGNER_INFO_num(signers); ++i) {
     STACK_OF(X509_ATTRIBUTE)* attributes = PKCS7_get_signed_attributes(sk_PKCS7_SIGNER_INFO_value(signers, i));
     for (int j = 0; j < X509at_get_attr_count(attributes); ++j)

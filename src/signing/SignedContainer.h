@@ -5,6 +5,7 @@
 // and trusting their issuer is a separate, explicit check) and its content takes the place
 // of the data, while what the document keeps of the message (its certificates, the
 // signers' names) is handed back for the document to take.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct SignedLayer {
   // as 8-bit text without conversion. The signer texts "1:NOMBRE ..." are among them, next
   // to content type, digest and signing time, which callers skip.
   std::vector<std::string> signerTexts;
+  // Beside `certificates`, one entry each: the signing time (seconds since 1970, UTC) that
+  // the signature made with that certificate states in its signed attributes; nothing for
+  // a certificate that made no signature or whose signature states no time.
+  std::vector<std::optional<int64_t>> signingTimes{};
 };
 
 // One verified signed-data message: its content and what it carried.

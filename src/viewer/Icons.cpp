@@ -1,8 +1,10 @@
 #include "viewer/Icons.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
 
 namespace pel {
 namespace {
@@ -149,6 +151,24 @@ QIcon Icon(ViewerIcon id) {
   const char* name = ThemeName(id);
   if (*name && QIcon::hasThemeIcon(QLatin1String(name))) return QIcon::fromTheme(QLatin1String(name));
   return PaintedIcon(id);
+}
+
+QIcon WithWarningMark(const QIcon& base) {
+  const QIcon warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  QIcon icon;
+  for (int scale : {1, 2}) {
+    QPixmap pixmap(kSize * scale, kSize * scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    base.paint(&painter, QRect(0, 0, kSize * scale, kSize * scale));
+    // Big enough to be told from the glyph at the button's small size.
+    const int mark = kSize * scale * 5 / 8;
+    warning.paint(&painter, QRect(kSize * scale - mark, kSize * scale - mark, mark, mark));
+    painter.end();
+    pixmap.setDevicePixelRatio(scale);
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace pel

@@ -25,5 +25,8 @@ enum class ViewerIcon {
 QIcon Icon(ViewerIcon id);
 // Only the painted glyph, never the theme's (the about box and tests want a fixed look).
 QIcon PaintedIcon(ViewerIcon id);
+// `base` with the style's standard warning icon over its lower right quarter: a thing that
+// works but deserves caution (a signer nobody vouches for).
+QIcon WithWarningMark(const QIcon& base);
 
 }  // namespace pel

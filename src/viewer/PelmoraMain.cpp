@@ -454,6 +454,7 @@ void TFPelmora::RememberPlace() {
 void TFPelmora::SetMemory(ViewerMemory* memory) {
   memory_ = memory;
   SetTrustedFolders(memory_ ? memory_->TrustedFolders() : QStringList());
+  SetTrustedRoots(memory_ ? memory_->TrustedRoots() : std::vector<std::string>());
   if (!memory_ || recentMenu_) return;
   // The list hangs from the button's arrow; a click on the button itself still opens the
   // dialog as it always did.
@@ -464,6 +465,7 @@ void TFPelmora::SetMemory(ViewerMemory* memory) {
   acCarpetas_->setToolTip(TTrustedFoldersDialog::ExplanationText());
   acCarpetas_->setStatusTip(acCarpetas_->toolTip());
   connect(acCarpetas_, &QAction::triggered, this, [this] { EditTrustedFolders(); });
+  acRaices_ = MakeTrustedRootsAction();
   edAbrir_->setMenu(recentMenu_);
   edAbrir_->setPopupMode(QToolButton::MenuButtonPopup);
   FillRecentMenu();
@@ -486,6 +488,7 @@ void TFPelmora::FillRecentMenu() {
     connect(a, &QAction::triggered, this, [this, file] { OpenDocument(file); });
   }
   recentMenu_->addSeparator();
+  recentMenu_->addAction(acRaices_);
   recentMenu_->addAction(acCarpetas_);
 }
 

@@ -122,6 +122,15 @@ class TFPelmora : public QWidget {
   void EditTrustedFolders();
   // The entry of the Abrir list that opens it (null without memory).
   QAction* AcCarpetas() const { return acCarpetas_; }
+  // The root certificates (DER) that vouch for signers besides the system's store, as the
+  // next document opened (or reloaded) is checked against them.
+  const std::vector<std::string>& TrustedRoots() const { return context_.trust.roots; }
+  // Makes `roots` the trusted ones, remembered when the window has memory.
+  void SetTrustedRoots(const std::vector<std::string>& roots);
+  // The "Certificados de confianza" dialog; the list changes when it is accepted.
+  void EditTrustedRoots();
+  // The entry of the Abrir list that opens it (null without memory).
+  QAction* AcRaices() const { return acRaices_; }
   // The folder the open dialog starts in: the shown document's, else the last remembered.
   QString OpenDialogFolder() const;
   // The recent-files list under the Abrir button (null without memory).
@@ -223,6 +232,8 @@ class TFPelmora : public QWidget {
   void FirmaCheckClick();
   // The certificate of the menu's tag; null when the tag names none.
   const std::string* PopupCertificate() const;
+  // The "Certificados de confianza..." entry of the Abrir list.
+  QAction* MakeTrustedRootsAction();
   void StartInstance(const QString& fileName);
   void ResetView();
   // Loads the document's file into a new document and shows it in its place at the same
@@ -290,6 +301,7 @@ class TFPelmora : public QWidget {
   ViewerMemory* memory_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QAction* acCarpetas_ = nullptr;  // child of the window
+  QAction* acRaices_ = nullptr;    // child of the window
   TCalculationWatch* calculationWatch_ = nullptr;  // child object
   bool reloadWaiting_ = false;
   // The reader stopped the calculation of the document shown.

@@ -81,6 +81,7 @@ ProgramContext ViewerContext(const ViewerMemory* memory) {
   if (memory)
     for (const QString& folder : memory->TrustedFolders())
       context.fileRoots.trustedFolders.push_back(QFile::encodeName(folder).toStdString());
+  if (memory) context.trust.roots = memory->TrustedRoots();
   return context;
 }
 

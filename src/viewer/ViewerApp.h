@@ -39,7 +39,7 @@ PrintModeOutcome RunPrintMode(const QStringList& files, const PrinterFactory& ma
 QString ViewerScratchFolder();
 
 // The context of the viewer's documents: DesktopContext with the scratch folder above and
-// the trusted folders kept in `memory` (none without memory).
+// the trusted folders and root certificates kept in `memory` (none without memory).
 ProgramContext ViewerContext(const ViewerMemory* memory);
 
 // Puts the viewer's script windows in `context`: script errors show in the code window

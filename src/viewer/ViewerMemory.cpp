@@ -10,6 +10,7 @@ namespace {
 const QString kProgram = QStringLiteral("Pelmora");
 const QString kDocuments = QStringLiteral("documentos");
 const QString kTrusted = QStringLiteral("carpetasDeConfianza");
+const QString kTrustedRoots = QStringLiteral("certificadosDeConfianza");
 
 }  // namespace
 
@@ -99,6 +100,27 @@ void ViewerMemory::SetTrustedFolders(const QStringList& folders) {
   QSettings s(QSettings::UserScope, kProgram, kProgram);
   if (folders.isEmpty()) s.remove(kTrusted);
   else s.setValue(kTrusted, folders);
+  s.sync();
+}
+
+std::vector<std::string> ViewerMemory::TrustedRoots() const {
+  QSettings s(QSettings::UserScope, kProgram, kProgram);
+  std::vector<std::string> roots;
+  // Base64 text: a settings file stays readable and survives being edited by hand.
+  for (const QString& text : s.value(kTrustedRoots).toStringList()) {
+    const std::string der = QByteArray::fromBase64(text.toLatin1()).toStdString();
+    if (!der.empty() && std::find(roots.begin(), roots.end(), der) == roots.end()) roots.push_back(der);
+  }
+  return roots;
+}
+
+void ViewerMemory::SetTrustedRoots(const std::vector<std::string>& roots) {
+  QSettings s(QSettings::UserScope, kProgram, kProgram);
+  QStringList texts;
+  for (const std::string& der : roots)
+    texts << QString::fromLatin1(QByteArray(der.data(), static_cast<qsizetype>(der.size())).toBase64());
+  if (texts.isEmpty()) s.remove(kTrustedRoots);
+  else s.setValue(kTrustedRoots, texts);
   s.sync();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // What the viewer remembers between runs: where each document was left (sheet, zoom and
-// view), the files opened most recently, the folder of the last one and the folders the
-// reader trusts. Kept with QSettings under the program's name, so every instance of the
+// view), the files opened most recently, the folder of the last one, the folders the
+// reader trusts and the root certificates the reader trusts for signers. Kept with QSettings under the program's name, so every instance of the
 // viewer shares it.
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace pel {
 
@@ -42,6 +44,10 @@ class ViewerMemory {
   // order added); none until the reader adds one. Written at once.
   QStringList TrustedFolders() const;
   void SetTrustedFolders(const QStringList& folders);
+  // The root certificates the reader added for signers (DER bytes, in the order added);
+  // none until the reader adds one. Written at once.
+  std::vector<std::string> TrustedRoots() const;
+  void SetTrustedRoots(const std::vector<std::string>& roots);
 
  private:
   struct Entry {

@@ -1,13 +1,16 @@
 // `vxg verify` run as a process on signed documents made here with OpenSSL, and the
-// certificates of `vxg info`.
+// certificates of `vxg info`. The programs inherit the test's empty private certificate
+// store (TestSupport) unless a test gives them one of its own.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <map>
 #include <string>
 
 #include "common/SigningFixtures.h"
@@ -24,13 +27,24 @@ struct VxgRun {
   std::string err;
 };
 
-VxgRun Vxg(const QStringList& args) {
+constexpr const char* kTrusted =
+    "Firmante verificado: su certificado procede de una entidad de confianza. No se comprueba si el certificado ha "
+    "sido revocado.";
+constexpr const char* kUntrusted = "Firmante no verificado: su certificado no procede de una entidad de confianza.";
+constexpr const char* kUnknownIssuer = "Firmante no verificado: no se encuentra la entidad que emitió su certificado.";
+constexpr const char* kExpired =
+    "Firmante no verificado: su certificado había caducado o aún no era válido en la fecha de la firma.";
+constexpr const char* kNotForSigning = "Firmante no verificado: su certificado no permite firmar.";
+
+// `extra` adds to (or replaces in) the test's own environment.
+VxgRun Vxg(const QStringList& args, const std::map<QString, QString>& extra = {}) {
   QProcess p;
   // Local times and date formats of the descriptions are pinned.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TZ", "UTC0");
   env.insert("LC_ALL", "C");
   env.insert("LANG", "C");
+  for (const auto& [name, value] : extra) env.insert(name, value);
   p.setProcessEnvironment(env);
   p.start(QString(PELMORA_BIN_DIR) + "/vxg", args);
   VxgRun r;
@@ -83,7 +97,8 @@ TestIdentity *VxgVerifyTest::root_, *VxgVerifyTest::other_, *VxgVerifyTest::one_
 
 TEST_F(VxgVerifyTest, DescribesEverySignerCertificate) {
   const VxgRun r = Vxg({"verify", SignedFile()});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Nobody vouches for the test's own root.
+  ASSERT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(Count(r.out, "Documento firmado digitalmente mediante el siguiente \"Certificado de Firma Digital\":\n\n"),
             2u);
   EXPECT_NE(r.out.find(" - Emitido por: \"LABORATORIO DE PRUEBAS - AC RAIZ DE PRUEBAS\".\n"
@@ -95,6 +110,92 @@ TEST_F(VxgVerifyTest, DescribesEverySignerCertificate) {
   EXPECT_EQ(r.out.find("AUTENTICACI"), std::string::npos);  // no signer, not described
   EXPECT_NE(r.out.find("03:04:05"), std::string::npos) << r.out;
   EXPECT_LT(r.out.find("APELLIDOS NOMBRE"), r.out.find("FIRMANTE DOS"));
+  // Each description is followed by its signer's trust, on a line of its own.
+  EXPECT_EQ(Count(r.out, std::string("\n") + kUnknownIssuer + "\n"), 2u) << r.out;
+  EXPECT_LT(r.out.find(kUnknownIssuer), r.out.find("FIRMANTE DOS"));
+  EXPECT_EQ(r.out.substr(r.out.size() - std::string(kUnknownIssuer).size() - 1), std::string(kUnknownIssuer) + "\n");
+}
+
+TEST_F(VxgVerifyTest, TrustedRootsDecideTheExitStatus) {
+  const QString file = SignedFile();
+  const QString der = Write("raiz.cer", root_->Der());
+  const VxgRun trusted = Vxg({"verify", file, "--trust-root", der});
+  EXPECT_EQ(trusted.exitCode, 0) << trusted.err;
+  EXPECT_EQ(Count(trusted.out, std::string("\n") + kTrusted + "\n"), 2u) << trusted.out;
+  EXPECT_EQ(Count(trusted.out, "Documento firmado digitalmente mediante"), 2u);
+
+  // PEM as well as DER; the option is repeatable, and a root that vouches for nobody here
+  // takes nothing away.
+  const QString pem = Write("raiz.pem", root_->Pem());
+  EXPECT_EQ(Vxg({"verify", file, "--trust-root", pem}).exitCode, 0);
+  const QString otherRoot = Write("otra.cer", other_->Der());
+  EXPECT_EQ(Vxg({"verify", file, "--trust-root", otherRoot}).exitCode, 1);
+  EXPECT_EQ(Vxg({"verify", file, "--trust-root", otherRoot, "--trust-root", pem}).exitCode, 0);
+
+  // A system-style store: a bundle file, or a folder hashed as c_rehash names it.
+  Write("sistema.pem", other_->Pem() + root_->Pem());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("hashed"));
+  Write(("hashed/" + test::HashedStoreName(*root_)).c_str(), root_->Pem());
+  EXPECT_EQ(Vxg({"verify", file}, {{"SSL_CERT_FILE", dir_.filePath("sistema.pem")}}).exitCode, 0);
+  const VxgRun hashed = Vxg({"verify", file}, {{"SSL_CERT_DIR", dir_.filePath("hashed")}});
+  EXPECT_EQ(hashed.exitCode, 0) << hashed.out;
+  EXPECT_EQ(Count(hashed.out, kTrusted), 2u);
+
+  // One signer nobody vouches for is enough to fail.
+  const QString mixed =
+      Write("mezcla.vxgs", test::SignContent(test::SignatureFieldsDocument(), {{one_, {}}, {stranger_, {}}}, {other_}));
+  const VxgRun some = Vxg({"verify", mixed, "--trust-root", der});
+  EXPECT_EQ(some.exitCode, 1);
+  EXPECT_EQ(Count(some.out, kTrusted), 1u);
+  // The stranger's self-made root is carried, so nothing vouches for it; carried, that
+  // root counts as a signer too (only the FNMT's roots are told apart, by name).
+  EXPECT_EQ(Count(some.out, kUntrusted), 2u) << some.out;
+  EXPECT_LT(some.out.find(kTrusted), some.out.find("FIRMANTE AJENO"));
+
+  // A root file that holds no certificate is refused before anything is checked.
+  for (const QString& bad : {Write("texto.pem", "no es un certificado\n"), dir_.filePath("no-existe.pem")}) {
+    SCOPED_TRACE(bad.toStdString());
+    const VxgRun r = Vxg({"verify", file, "--trust-root", bad});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("como certificado de confianza"), std::string::npos) << r.err;
+  }
+}
+
+// Validity is judged at the signing time each signature states; the key usage must allow
+// signing.
+TEST_F(VxgVerifyTest, UntrustedSignersSayWhy) {
+  auto dated = [](const char* cn, const char* serial, int64_t from, int64_t to) {
+    test::CertificateSpec s{cn, "", serial};
+    s.notBefore = from;
+    s.notAfter = to;
+    return s;
+  };
+  const TestIdentity old(
+      test::MakeCertificate(dated("FIRMANTE ANTIGUO", "21", test::Day(2020, 2, 1), test::Day(2021, 1, 1)), *root_));
+  test::CertificateSpec encipherSpec = dated("FIRMANTE CIFRADO", "22", test::Day(2020, 1, 1), test::Day(2030, 1, 1));
+  encipherSpec.keyUsage = "critical,keyEncipherment";
+  const TestIdentity encipher(test::MakeCertificate(encipherSpec, *root_));
+  const QString root = Write("raiz.cer", root_->Der());
+  struct Case {
+    const char* file;
+    const TestIdentity* signer;
+    int64_t when;
+    int exitCode;
+    const char* text;
+  } cases[] = {
+      {"caducado.vxgs", &old, test::Day(2021, 6, 1), 1, kExpired},
+      {"antiguo.vxgs", &old, test::Day(2020, 6, 1), 0, kTrusted},  // expired since, valid then
+      {"cifrado.vxgs", &encipher, test::Day(2021, 6, 1), 1, kNotForSigning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString file =
+        Write(c.file, test::SignContent(test::SignatureFieldsDocument(), {{c.signer, {"1:X"}, c.when}}));
+    const VxgRun r = Vxg({"verify", file, "--trust-root", root});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(Count(r.out, std::string("\n") + c.text + "\n"), 1u) << r.out;
+  }
 }
 
 TEST_F(VxgVerifyTest, UnsignedOrTamperedDocumentsAreNotSigned) {
@@ -174,6 +275,36 @@ TEST_F(VxgVerifyTest, InfoListsTheCertificatesAndTheFilledFields) {
   EXPECT_TRUE(out.contains("Documento electrónico firmado digitalmente por\\r\\nAPELLIDOS NOMBRE - NIF 00000000T"))
       << out.toStdString();
   EXPECT_TRUE(out.contains("Documento electrónico firmado digitalmente por\\r\\nFIRMANTE DOS"));
+}
+
+TEST_F(VxgVerifyTest, InfoTellsWhetherEachCertificateIsTrusted) {
+  const QString file = SignedFile();
+  auto certificates = [](const QStringList& args) {
+    QProcess p;
+    p.start(QString(PELMORA_BIN_DIR) + "/vxg", args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object()["certificates"].toArray();
+  };
+  const QJsonArray plain = certificates({"info", file});
+  ASSERT_EQ(plain.size(), 3);
+  for (const QJsonValue& c : plain) {
+    EXPECT_FALSE(c.toObject()["trusted"].toBool());
+    EXPECT_EQ(c.toObject()["trust"].toString(), QString::fromUtf8(kUnknownIssuer));
+  }
+  const QJsonArray trusted = certificates({"info", file, "--trust-root", Write("raiz.pem", root_->Pem())});
+  ASSERT_EQ(trusted.size(), 3);
+  for (const QJsonValue& c : trusted) {
+    EXPECT_TRUE(c.toObject()["trusted"].toBool());
+    EXPECT_EQ(c.toObject()["trust"].toString(), QString::fromUtf8(kTrusted));
+  }
+
+  // The option is shared by the commands that open documents; a root that is no
+  // certificate is a mistake in the command line.
+  const VxgRun bad = Vxg({"info", file, "--trust-root", Write("texto.pem", "nada\n")});
+  EXPECT_EQ(bad.exitCode, 64);
+  EXPECT_NE(bad.err.find("--trust-root"), std::string::npos) << bad.err;
+  EXPECT_EQ(Vxg({"text", file, "--trust-root", dir_.filePath("raiz.pem")}).exitCode, 0);
 }
 
 }  // namespace

@@ -62,15 +62,17 @@ std::shared_ptr<X509> NewCertificate(const CertificateSpec& spec, EVP_PKEY* subj
   AddEntry(subject, "CN", spec.commonName);
   Check(X509_set_issuer_name(x, issuerCert ? X509_get_subject_name(issuerCert) : subject) == 1, "issuer");
   Check(X509_set_pubkey(x, subjectKey) == 1, "pubkey");
-  if (ca) {
+  auto addExtension = [&](int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuerCert ? issuerCert : x, x, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     Check(ext != nullptr, "extension");
     X509_add_ext(x, ext, -1);
     X509_EXTENSION_free(ext);
-  }
+  };
+  if (ca || spec.ca) addExtension(NID_basic_constraints, "critical,CA:TRUE");
+  if (!spec.keyUsage.empty()) addExtension(NID_key_usage, spec.keyUsage.c_str());
   Check(X509_sign(x, issuerKey, EVP_sha256()) > 0, "X509_sign");
   return cert;
 }
@@ -162,6 +164,10 @@ std::string SignContent(const std::string& content, const std::vector<TestSigner
       ASN1_STRING_set(value, signer.texts[i].data(), static_cast<int>(signer.texts[i].size()));
       Check(PKCS7_add_signed_attribute(si, TextAttributeNid(i), V_ASN1_UTF8STRING, value) == 1, "attribute");
     }
+    if (signer.signingTime) {
+      ASN1_TIME* when = ASN1_TIME_set(nullptr, static_cast<time_t>(*signer.signingTime));
+      Check(when != nullptr && PKCS7_add0_attrib_signing_time(si, when) == 1, "signing time");
+    }
   }
   for (const TestIdentity* extra : extraCerts) Check(PKCS7_add_certificate(p7, extra->Cert()) == 1, "certificate");
   BIO* data = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
@@ -201,6 +207,21 @@ std::string SignatureFieldsDocument(bool swapDecimals, int sheets) {
   }
   d += Line("[/OBJECTS]") + Line("[MUECHECKSUM]") + Line("");
   return d;
+}
+
+std::string HashedStoreName(const TestIdentity& id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(id.Cert()));
+  return name;
+}
+
+int64_t Day(int year, int month, int day) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  return static_cast<int64_t>(timegm(&t));
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

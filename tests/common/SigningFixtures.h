@@ -4,6 +4,7 @@
 // signed attributes carry the signer texts.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct CertificateSpec {
   int64_t notBefore = 1577934245;  // 2020-01-02 03:04:05
   int64_t notAfter = 1893456000;   // 2030-01-01 00:00:00
   TestKeyKind key = TestKeyKind::Ec;
+  // A keyUsage extension in OpenSSL's configuration form ("critical,keyEncipherment");
+  // empty: none.
+  std::string keyUsage{};
+  // Marks it as an authority (basicConstraints CA:TRUE), as roots always are.
+  bool ca = false;
 };
 
 // A key pair with its certificate.
@@ -45,6 +51,9 @@ struct TestSigner {
   const TestIdentity* identity;
   // Each text becomes one signed attribute of its own type (UTF8String values).
   std::vector<std::string> texts;
+  // The signing time the signature states (seconds since 1970, UTC); nothing: now, as
+  // OpenSSL writes it by itself.
+  std::optional<int64_t> signingTime = std::nullopt;
 };
 
 // A DER PKCS#7 signed-data message with `content` encapsulated, one signature per signer
@@ -61,6 +70,13 @@ std::string Tamper(const std::string& bytes, const std::string& needle);
 // also its template) and an ordinary text "Informe 1.5"; with `swapDecimals` it carries
 // "[PUNTOCOMA]". Windows-1252 bytes.
 std::string SignatureFieldsDocument(bool swapDecimals = false, int sheets = 1);
+
+// The name a hashed certificate folder (SSL_CERT_DIR) gives the certificate, as c_rehash
+// names it: its subject's hash in eight hex digits and ".0".
+std::string HashedStoreName(const TestIdentity& id);
+
+// Seconds since 1970 (UTC) of a calendar day at noon.
+int64_t Day(int year, int month, int day);
 
 // Writes bytes to a file; false when it cannot.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -7,8 +7,29 @@
 
 namespace pel::test {
 
-// Installs the recorder and the neutral locale ("." decimal, "," thousands).
+// Installs the recorder and the neutral locale ("." decimal, "," thousands), and points
+// OpenSSL's default certificate store (SSL_CERT_FILE, SSL_CERT_DIR) at an empty private
+// folder, for this process and the programs it starts, so that the machine's store never
+// decides whether a signer is trusted.
 void InstallTestEnvironment();
+// The empty folder of the store above (it holds only an empty file, EmptyTrustStoreFile).
+std::string EmptyTrustStoreFolder();
+std::string EmptyTrustStoreFile();
+
+// Sets an environment variable for the lifetime of the object; the old value (or its
+// absence) comes back afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::string saved_;
+  bool had_ = false;
+};
 
 // The recorder every test sees; tests Clear() it when they start checking.
 RecordingMessages& Recorder();

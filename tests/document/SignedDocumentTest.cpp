@@ -110,6 +110,30 @@ TEST_F(SignedDocumentTest, CompressedAndNestedContentOpenLikeThePlainDocument) {
   EXPECT_TRUE(Recorder().entries.empty());
 }
 
+// Each layer's signing times stay beside its certificates, outer layer first like them,
+// and go with them when the next file loads.
+TEST_F(SignedDocumentTest, SigningTimesRunBesideTheCertificates) {
+  const std::string inner =
+      test::SignContent(test::SignatureFieldsDocument(), {{two_, {"2:FIRMANTE DOS"}, test::Day(2021, 2, 3)}});
+  const std::string outer = test::SignContent(inner, {{one_, {"1:NOMBRE FIRMANTE UNO"}, test::Day(2022, 4, 5)}}, {root_});
+  TGPagina doc;
+  ASSERT_TRUE(Open(doc, outer));
+  ASSERT_EQ(doc.Certificates, (std::vector<std::string>{one_->Der(), root_->Der(), two_->Der()}));
+  EXPECT_EQ(doc.SigningTimes,
+            (std::vector<std::optional<int64_t>>{test::Day(2022, 4, 5), std::nullopt, test::Day(2021, 2, 3)}));
+
+  // A stream added to the document adds its own beside the ones there.
+  TStream again(inner);
+  ASSERT_TRUE(doc.LoadFromStream(again));
+  EXPECT_EQ(doc.Certificates.size(), 4u);
+  EXPECT_EQ(doc.SigningTimes.size(), 4u);
+  EXPECT_EQ(doc.SigningTimes.back(), test::Day(2021, 2, 3));
+
+  ASSERT_TRUE(Open(doc, test::SignatureFieldsDocument(), "plano.vxg"));
+  EXPECT_TRUE(doc.Certificates.empty());
+  EXPECT_TRUE(doc.SigningTimes.empty());
+}
+
 TEST_F(SignedDocumentTest, ATamperedContainerOpensUnsignedWithoutAMessage) {
   const std::string bytes = test::SignContent(test::SignatureFieldsDocument(), {{one_, {"1:NOMBRE FIRMANTE UNO"}}});
   TGPagina doc;

@@ -1,8 +1,13 @@
 // The viewer's signature buttons on signed documents made here with OpenSSL, driven with
-// QTest on the offscreen platform; the certificate dialogs are answered by the test.
+// QTest on the offscreen platform; the certificate dialogs are answered by the test. The
+// certificate store OpenSSL would ask is the test's empty private one (TestSupport).
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +19,10 @@
 #include "signing/VXFirmas.h"
 #include "viewer/PelmoraMain.h"
 #include "viewer/SignatureButtons.h"
+#include "viewer/Icons.h"
 #include "viewer/ThumbnailPanel.h"
+#include "viewer/TrustedRootsDialog.h"
+#include "viewer/ViewerMemory.h"
 #include "viewer/ViewerTestSupport.h"
 
 namespace pel {
@@ -22,6 +30,33 @@ namespace {
 
 using test::Recorder;
 using test::TestIdentity;
+
+constexpr const char* kTrusted =
+    "Firmante verificado: su certificado procede de una entidad de confianza. No se comprueba si el certificado ha "
+    "sido revocado.";
+constexpr const char* kUnknownIssuer = "Firmante no verificado: no se encuentra la entidad que emitió su certificado.";
+
+QImage IconImage(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
+
+// Runs `act` on the trusted roots dialog once it is up (it is modal: the caller is inside
+// its exec), then leaves it with the button `close` names.
+void WhenTrustedRootsOpen(std::function<void(TTrustedRootsDialog&)> act, QDialogButtonBox::StandardButton close,
+                          bool& seen) {
+  seen = false;
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [=, &seen] {
+    auto* d = qobject_cast<TTrustedRootsDialog*>(QApplication::activeModalWidget());
+    if (!d && ++*tries < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (!d) return;
+    seen = true;
+    act(*d);
+    QTest::mouseClick(d->Buttons()->button(close), Qt::LeftButton);
+  });
+  timer->start(10);
+}
 
 class ScriptedDialogs final : public CertificateFileDialogs {
  public:
@@ -104,7 +139,9 @@ TEST_F(SignatureButtonsTest, OneButtonPerSignerStackedUpwardsInCertificateOrder)
   EXPECT_EQ(buttons[1]->property("tag").toInt(), 3);
   EXPECT_EQ(buttons[0]->text(), "APELLIDOS NOMBRE\n- NIF 00000000T");
   EXPECT_EQ(buttons[1]->text(), "FIRMANTE\nDOS");
-  EXPECT_EQ(buttons[0]->toolTip(), "Documento firmado por: \nNOMBRE APELLIDOS NOMBRE - NIF 00000000T -");
+  // The test's own root vouches for nobody: each button says why.
+  EXPECT_EQ(buttons[0]->toolTip(), QString::fromUtf8("Documento firmado por: \nNOMBRE APELLIDOS NOMBRE - NIF 00000000T -\n") +
+                                       QString::fromUtf8(kUnknownIssuer));
   EXPECT_EQ(buttons[0]->size(), QSize(150, 25));
   // 27 pixels per certificate from the bottom; the authentication certificate's place
   // stays empty.
@@ -116,13 +153,122 @@ TEST_F(SignatureButtonsTest, OneButtonPerSignerStackedUpwardsInCertificateOrder)
 
   QTest::mouseClick(buttons[1], Qt::LeftButton);
   ASSERT_EQ(Recorder().entries.size(), 1u);
-  EXPECT_EQ(Recorder().entries[0].text, CertificateDescription(two_->Der(), true));
+  EXPECT_EQ(Recorder().entries[0].text, CertificateDescription(two_->Der(), true) + "\n\n" + kUnknownIssuer);
 
   // Opening another file rebuilds them; an unsigned one has none.
   ASSERT_TRUE(window_->OpenDocument(Write("plano.vxg", test::SignatureFieldsDocument())));
   EXPECT_TRUE(window_->SignatureButtons().empty());
   EXPECT_TRUE(window_->findChildren<QToolButton*>().size() > 0);
   for (QToolButton* b : window_->findChildren<QToolButton*>()) EXPECT_FALSE(b->property("tag").isValid());
+}
+
+// A signer no trusted authority vouches for keeps its button, with a warning mark and the
+// reason; trusting its root makes the next load show it as before.
+TEST_F(SignatureButtonsTest, UntrustedSignersCarryAWarningMarkUntilTheirRootIsTrusted) {
+  const QString file = SignedFile();
+  ASSERT_TRUE(window_->OpenDocument(file));
+  const QImage plain = IconImage(Icon(ViewerIcon::Signature));
+  const QImage marked = IconImage(WithWarningMark(Icon(ViewerIcon::Signature)));
+  ASSERT_NE(plain, marked);
+  for (QToolButton* b : window_->SignatureButtons()) {
+    EXPECT_FALSE(b->property("trusted").toBool());
+    EXPECT_EQ(IconImage(b->icon()), marked);
+    EXPECT_TRUE(b->toolTip().endsWith(QStringLiteral("\n") + QString::fromUtf8(kUnknownIssuer))) << b->toolTip().toStdString();
+  }
+
+  window_->SetTrustedRoots({root_->Der()});
+  // The document shown keeps its verdicts; a reload takes the new anchors.
+  EXPECT_FALSE(window_->SignatureButtons()[0]->property("trusted").toBool());
+  ASSERT_TRUE(window_->Reload());
+  const auto& buttons = window_->SignatureButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  for (QToolButton* b : buttons) {
+    EXPECT_TRUE(b->property("trusted").toBool());
+    EXPECT_EQ(IconImage(b->icon()), plain);
+  }
+  EXPECT_EQ(buttons[0]->toolTip(), "Documento firmado por: \nNOMBRE APELLIDOS NOMBRE - NIF 00000000T -");
+  Recorder().Clear();
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  ASSERT_EQ(Recorder().entries.size(), 1u);
+  EXPECT_EQ(Recorder().entries[0].text, CertificateDescription(two_->Der(), true) + "\n\n" + kTrusted);
+
+  // Signed by someone else, the same document is untrusted again.
+  const TestIdentity stranger = test::MakeCertificate({"FIRMANTE AJENO", "", "0E"}, *other_);
+  ASSERT_TRUE(window_->OpenDocument(
+      Write("ajeno.vxgs", test::SignContent(test::SignatureFieldsDocument(), {{&stranger, {"1:FIRMANTE AJENO"}}}))));
+  ASSERT_EQ(window_->SignatureButtons().size(), 1u);
+  EXPECT_EQ(IconImage(window_->SignatureButtons()[0]->icon()), marked);
+}
+
+// The roots are edited in a dialog reached from the Abrir button's list, kept in the
+// viewer's settings and taken by the next document opened.
+TEST_F(SignatureButtonsTest, TrustedRootsAreEditedAndKept) {
+  ViewerMemory memory;
+  ASSERT_TRUE(memory.TrustedRoots().empty()) << "no root is trusted by itself";
+  window_->SetMemory(&memory);
+  // Settings are shared by the whole run: they are left as found, whatever happens.
+  struct Forget {
+    TFPelmora* window;
+    ~Forget() {
+      ViewerMemory().SetTrustedRoots({});
+      window->SetMemory(nullptr);
+    }
+  } forget{window_.get()};
+  QMenu* menu = window_->RecentMenu();
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(menu->actions().contains(window_->AcRaices()));
+  EXPECT_EQ(window_->AcRaices()->text(), QStringLiteral("Certificados de confianza..."));
+
+  const QString pem = Write("raices.pem", other_->Pem() + root_->Pem());
+  const QString text = Write("texto.pem", "no es un certificado\n");
+  bool seen = false;
+  WhenTrustedRootsOpen(
+      [&](TTrustedRootsDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Certificados de confianza"));
+        EXPECT_EQ(d.List()->count(), 0);
+        EXPECT_FALSE(d.RemoveButton()->isEnabled());
+        // A bundle adds each of its roots once; a file without a certificate is refused
+        // with a warning; a chooser left without a choice adds nothing.
+        for (const QString& chosen : {pem, pem, text, QString()}) {
+          d.SetFileChooser([chosen](QWidget*) { return chosen; });
+          QTest::mouseClick(d.AddButton(), Qt::LeftButton);
+        }
+        ASSERT_EQ(d.List()->count(), 2);
+        EXPECT_EQ(d.List()->item(0)->text(), QStringLiteral("OTRA RAIZ (OTRA ENTIDAD)"));
+        ASSERT_EQ(Recorder().entries.size(), 1u);
+        EXPECT_EQ(Recorder().entries[0].title, TTrustedRootsDialog::kUnusableFileTitle);
+        QListWidget* list = d.List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        ASSERT_TRUE(d.RemoveButton()->isEnabled());
+        QTest::mouseClick(d.RemoveButton(), Qt::LeftButton);
+        EXPECT_EQ(d.Roots(), std::vector<std::string>{root_->Der()});
+      },
+      QDialogButtonBox::Ok, seen);
+  window_->AcRaices()->trigger();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(window_->TrustedRoots(), std::vector<std::string>{root_->Der()});
+  EXPECT_EQ(memory.TrustedRoots(), std::vector<std::string>{root_->Der()});
+
+  ASSERT_TRUE(window_->OpenDocument(SignedFile()));
+  ASSERT_EQ(window_->SignatureButtons().size(), 2u);
+  EXPECT_TRUE(window_->SignatureButtons()[0]->property("trusted").toBool());
+
+  // Another window (the next start) finds them; Cancel changes nothing.
+  TFPelmora next(QStringList{}, &launcher_);
+  next.SetMemory(&memory);
+  EXPECT_EQ(next.TrustedRoots(), std::vector<std::string>{root_->Der()});
+  WhenTrustedRootsOpen(
+      [](TTrustedRootsDialog& d) {
+        d.List()->setCurrentRow(0);
+        QTest::mouseClick(d.RemoveButton(), Qt::LeftButton);
+        EXPECT_TRUE(d.Roots().empty());
+      },
+      QDialogButtonBox::Cancel, seen);
+  next.EditTrustedRoots();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(memory.TrustedRoots(), std::vector<std::string>{root_->Der()});
+
 }
 
 // The thumbnails are laid over the left of the page, where the buttons are stacked: they
