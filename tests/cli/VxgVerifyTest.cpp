@@ -24,13 +24,13 @@ struct VxgRun {
   std::string err;
 };
 
-VxgRun Vxg(const QStringList& args) {
+VxgRun Vxg(const QStringList& args, const QString& locale = "C") {
   QProcess p;
   // Local times and date formats of the descriptions are pinned.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TZ", "UTC0");
-  env.insert("LC_ALL", "C");
-  env.insert("LANG", "C");
+  env.insert("LC_ALL", locale);
+  env.insert("LANG", locale);
   p.setProcessEnvironment(env);
   p.start(QString(PELMORA_BIN_DIR) + "/vxg", args);
   VxgRun r;
@@ -95,6 +95,25 @@ TEST_F(VxgVerifyTest, DescribesEverySignerCertificate) {
   EXPECT_EQ(r.out.find("AUTENTICACI"), std::string::npos);  // no signer, not described
   EXPECT_NE(r.out.find("03:04:05"), std::string::npos) << r.out;
   EXPECT_LT(r.out.find("APELLIDOS NOMBRE"), r.out.find("FIRMANTE DOS"));
+}
+
+// The validity bounds follow the clock of the reader's locale, without the time zone that
+// Qt's long time formats end in.
+TEST_F(VxgVerifyTest, ValidityBoundsInTheReadersLocale) {
+  const QString file = SignedFile();
+  const struct {
+    const char* locale;
+    const char* bounds;
+  } cases[] = {
+      {"es_ES.UTF-8", " - Válido desde: 2/1/20 3:04:05\n - Válido hasta: 1/1/30 0:00:00\n"},
+      {"en_US.UTF-8", " - Válido desde: 1/2/20 3:04:05 AM\n - Válido hasta: 1/1/30 12:00:00 AM\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const VxgRun r = Vxg({"verify", file}, c.locale);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Count(r.out, c.bounds), 2u) << r.out;
+  }
 }
 
 TEST_F(VxgVerifyTest, UnsignedOrTamperedDocumentsAreNotSigned) {
