@@ -165,7 +165,7 @@ std::string DelphiLiteral(const QString& text) {
 
 // Qt's date and time patterns ("dd/MM/yyyy", "h:mm:ss AP t") to the Delphi-style ones
 // scripts and templates expect ("dd/mm/yyyy", "h:nn:ss ampm"). The time zone has no
-// Delphi-style field and leaves the pattern with its brackets and separators.
+// Delphi-style field: it goes, and so do the brackets and separators that only served it.
 std::string ToDelphiPattern(const QString& qt) {
   std::vector<PatternPiece> pieces = SplitQtPattern(qt);
   RemoveDropped(pieces);
