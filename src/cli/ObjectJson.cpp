@@ -1,5 +1,6 @@
 #include "cli/ObjectJson.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,6 @@ void TableFields(TGObjeto& object, Out& o) {
   auto* table = dynamic_cast<TGTabla*>(&object);
   if (!table) return;
   TextFields(object, o);
-  table->Recalculate();
   o.Field("rows", table->Rows);
   o.Field("columns", table->Columns);
   o.Field("cell_margin", table->CellMargin);
@@ -195,7 +195,6 @@ void ChartFields(TGObjeto& object, Out& o) {
   if (!chart) return;
   TextFields(object, o);
   o.Field("title", chart->Title);
-  chart->Recalculate();
   const TPlotArea area = chart->PlotArea();
   o.Numbers("plot_area", Cm(area.Left), Cm(area.Top), Cm(area.Width()), Cm(area.Height()));
   o.Numbers("x_range", chart->XMin, chart->XMax);
@@ -275,8 +274,17 @@ void ObjectFields(TGObjeto& object, Out& o) {
   o.Field("layer", object.Layer);
   o.Field("no_print", object.NoPrint);
   if (object.MarkCorners) o.Field("mark_corners", true);
-  // The bounds before the points: asking for them brings a dirty object up to date, and a
-  // text computes its box corners (every point after its anchor) only then.
+  // Brought up to date first, as drawing does, so that its points, bounds and derived
+  // fields all come from the same geometry: a composite places its corners again from its
+  // side lengths (and a chart grows to hold its plot), a text computes its box corners. A
+  // group does so for its members too, nested composites included.
+  if (object.Dirty) {
+    try {
+      object.Recalculate();
+    } catch (const std::exception&) {
+      // Drawing passes over an object that fails here; the summary shows it as it was read.
+    }
+  }
   o.Numbers("bounds", object.MinX(), object.MinY(), object.MaxX(), object.MaxY());
   o.PointList("points", object.Points, &AsIs);
   o.Numbers("pen", object.Pen.Width, object.Pen.Color);

@@ -13,8 +13,8 @@ class JsonWriter;
 class TGObjeto;
 
 // Writes the object as the next value of `out`. Without `points`, every point list
-// ("points" of objects and chart functions, "outline" of cells) is left out. Bounds may
-// make a dirty object recalculate its derived geometry (as drawing does).
+// ("points" of objects and chart functions, "outline" of cells) is left out. A dirty
+// object recalculates its derived geometry first, as drawing does.
 void WriteObjectJson(JsonWriter& out, const TGObjeto& object, bool points);
 
 }  // namespace pel

@@ -102,8 +102,24 @@ bool DigitRuns(std::string_view text, std::vector<int64_t>& runs) {
 // A date in the user's short date format, optionally followed by a time (hours, minutes,
 // seconds); a two-digit year is taken in this century.
 bool ReadDate(std::string_view text, double& days) {
+  text = TrimBlanks(text);
+  // A 12-hour time ends in the locale's before or after noon text.
+  enum { None, Morning, Afternoon } noon = None;
+  const std::string upper = UpperCaseCp1252(text);
+  const UserLocale& locale = CurrentLocale();
+  for (const auto& [mark, half] : {std::pair{locale.timePMString, Afternoon}, std::pair{locale.timeAMString, Morning},
+                                   std::pair{std::string("PM"), Afternoon}, std::pair{std::string("AM"), Morning}}) {
+    const std::string m = UpperCaseCp1252(TrimBlanks(mark));
+    if (m.empty() || upper.size() < m.size() || upper.compare(upper.size() - m.size(), m.size(), m) != 0) continue;
+    text = TrimBlanks(text.substr(0, text.size() - m.size()));
+    noon = half;
+    break;
+  }
   std::vector<int64_t> runs;
-  if (!DigitRuns(TrimBlanks(text), runs) || runs.size() < 3 || runs.size() > 6) return false;
+  if (!DigitRuns(text, runs) || runs.size() < 3 || runs.size() > 6) return false;
+  if (noon != None && (runs.size() < 4 || runs[3] < 1 || runs[3] > 12)) return false;
+  if (noon == Morning && runs[3] == 12) runs[3] = 0;
+  if (noon == Afternoon && runs[3] != 12) runs[3] += 12;
   const std::string order = DateFieldOrder();
   int64_t d = 0, m = 0, y = 0;
   for (size_t i = 0; i < 3; ++i) (order[i] == 'd' ? d : order[i] == 'm' ? m : y) = runs[i];

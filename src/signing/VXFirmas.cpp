@@ -3,6 +3,7 @@
 #include <openssl/asn1.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "signing/OpenSslSupport.h"
+#include "support/DateTimeText.h"
 #include "support/Encoding.h"
 #include "support/Messages.h"
 #include "support/Numbers.h"
@@ -49,53 +51,6 @@ bool HasSigningKey(X509* cert) {
   }
 }
 
-// Delphi-style date and time patterns of the user's locale ("dd/mm/yyyy", "hh:nn:ss").
-std::string FormatWithPattern(std::string_view pattern, const std::tm& t) {
-  const UserLocale& loc = CurrentLocale();
-  auto two = [](int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return std::string(b);
-  };
-  std::string out;
-  bool afterHour = false;  // "m" right after an hour means minutes
-  size_t k = 0;
-  while (k < pattern.size()) {
-    const char c = pattern[k];
-    const char uc = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (c == '"' || c == '\'') {
-      const size_t end = pattern.find(c, k + 1);
-      out += Cp1252ToUtf8(pattern.substr(k + 1, (end == std::string_view::npos ? pattern.size() : end) - k - 1));
-      k = end == std::string_view::npos ? pattern.size() : end + 1;
-      continue;
-    }
-    size_t run = 1;
-    while (k + run < pattern.size() && std::toupper(static_cast<unsigned char>(pattern[k + run])) == uc) ++run;
-    const int month = t.tm_mon + 1;
-    switch (uc) {
-      case 'D': out += run == 1 ? std::to_string(t.tm_mday) : two(t.tm_mday); break;
-      case 'M':
-        if (afterHour && run <= 2) out += run == 1 ? std::to_string(t.tm_min) : two(t.tm_min);
-        else if (run <= 2) out += run == 1 ? std::to_string(month) : two(month);
-        else
-          out += Cp1252ToUtf8(run == 3 ? loc.shortMonthNames[static_cast<size_t>(t.tm_mon)]
-                                       : loc.longMonthNames[static_cast<size_t>(t.tm_mon)]);
-        break;
-      case 'Y': out += run <= 2 ? two((t.tm_year + 1900) % 100) : std::to_string(t.tm_year + 1900); break;
-      case 'H': out += run == 1 ? std::to_string(t.tm_hour) : two(t.tm_hour); break;
-      case 'N': out += run == 1 ? std::to_string(t.tm_min) : two(t.tm_min); break;
-      case 'S': out += run == 1 ? std::to_string(t.tm_sec) : two(t.tm_sec); break;
-      case '/': out.append(run, loc.dateSeparator); break;
-      case ':': out.append(run, loc.timeSeparator); break;
-      default: out += Cp1252ToUtf8(pattern.substr(k, run)); break;
-    }
-    if (uc == 'H') afterHour = true;
-    else if (uc != ' ' && uc != ':') afterHour = false;
-    k += run;
-  }
-  return out;
-}
-
 // A validity bound in local time, as the platform writes a date and time for people.
 std::string DateTimeText(const ASN1_TIME* time) {
   std::tm utc{};
@@ -103,8 +58,17 @@ std::string DateTimeText(const ASN1_TIME* time) {
   const std::time_t seconds = timegm(&utc);
   std::tm local{};
   if (!localtime_r(&seconds, &local)) local = utc;
+  DateTimeParts parts;
+  parts.year = local.tm_year + 1900;
+  parts.month = local.tm_mon + 1;
+  parts.day = local.tm_mday;
+  parts.hour = local.tm_hour;
+  parts.minute = local.tm_min;
+  parts.second = std::min(local.tm_sec, 59);  // a leap second shows as the one before
+  parts.dayOfWeek = local.tm_wday + 1;
   const UserLocale& loc = CurrentLocale();
-  return FormatWithPattern(loc.shortDateFormat, local) + " " + FormatWithPattern(loc.timeFormat, local);
+  return Cp1252ToUtf8(FormatDateTimeParts(loc.shortDateFormat, parts) + " " +
+                      FormatDateTimeParts(loc.timeFormat, parts));
 }
 
 std::string ReadWholeFile(const std::string& path, std::string& error) {

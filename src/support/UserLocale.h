@@ -13,6 +13,9 @@ struct UserLocale {
   std::string shortDateFormat = "dd/mm/yyyy";
   std::string longDateFormat = "dddd, d' de 'mmmm' de 'yyyy";
   std::string timeFormat = "hh:nn:ss";
+  // What a pattern's "ampm" writes before and after noon, as the locale's clock shows them.
+  std::string timeAMString = "AM";
+  std::string timePMString = "PM";
   char dateSeparator = '/';
   char timeSeparator = ':';
   std::string currencySymbol = "\x80";  // Windows-1252 euro sign

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
@@ -227,6 +230,130 @@ TEST(VxgInfo, TextPointsAreThoseAfterRecalculation) {
   EXPECT_GT(maxX - minX, 0.5);
   EXPECT_GT(maxY - minY, 0.1);
   EXPECT_EQ(text["bounds"].toArray(), Numbers({minX, minY, maxX, maxY}));
+}
+
+// A fixture of tests/data with its lines `from` (LF-separated, the file's CR LF added)
+// replaced by `to`, written into `dir`.
+QString Variant(const QTemporaryDir& dir, const char* source, const char* name,
+                std::initializer_list<std::pair<std::string, std::string>> edits) {
+  std::string bytes = test::ReadFileBytes(test::DataPath(source));
+  auto crlf = [](std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+    return text;
+  };
+  for (const auto& [from, to] : edits) {
+    const std::string f = crlf(from);
+    const size_t at = bytes.find(f);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, f.size(), crlf(to));
+  }
+  const QString path = dir.filePath(name);
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+  return path;
+}
+
+const char kTablePoints[] = "[TABLA]\nPOINTS\n3\n20000\n30000\n140000\n30000\n20000\n90000\n";
+const char kChartPoints[] = "[GRAFICA]\nPOINTS\n3\n20000\n30000\n120000\n30000\n20000\n90000\n";
+// The object of the variant's first sheet, or the first member of the group there.
+QJsonObject FirstObject(const InfoRun& r, bool inGroup) {
+  const QJsonObject first = r.json["sheets"].toArray()[0].toObject()["objects"].toArray()[0].toObject();
+  return inGroup ? first["children"].toArray()[0].toObject() : first;
+}
+
+// The numbers of a (nested) JSON array in order, and its compact text for messages.
+std::vector<double> Flat(const QJsonArray& a) {
+  std::vector<double> out;
+  for (const QJsonValue& v : a) {
+    if (v.isArray()) for (double x : Flat(v.toArray())) out.push_back(x);
+    else out.push_back(v.toDouble());
+  }
+  return out;
+}
+void ExpectNear(const QJsonValue& actual, const std::vector<double>& expected) {
+  const std::string text = QJsonDocument(actual.toArray()).toJson(QJsonDocument::Compact).toStdString();
+  const std::vector<double> got = Flat(actual.toArray());
+  ASSERT_EQ(got.size(), expected.size()) << text;
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-9) << text;
+}
+
+// A composite reports the geometry it draws with: its recalculation places P1 and P2 again
+// from the side lengths (a missing P2 is made), so points, bounds, lengths and cells agree,
+// also inside a group.
+TEST(VxgInfo, TablesReportTheGeometryTheyDrawWith) {
+  QTemporaryDir dir;
+  const std::pair<std::string, std::string> inGroup[] = {{"[TABLA]\n", "[GRUPO]\nCAJA\n[TABLA]\n"},
+                                                         {"[/TABLA]\n", "[/TABLA]\nVER-2\nN\n0\nN\n[/GRUPO]\n"}};
+  const std::string skewed = "[TABLA]\nPOINTS\n3\n20000\n30000\n50000\n70000\n20000\n80000\n";  // P1 (5, 7)
+  for (const bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "in a group" : "on the sheet");
+    const QString file =
+        grouped ? Variant(dir, "table_results.vxg", "grouped.vxg", {{kTablePoints, skewed}, inGroup[0], inGroup[1]})
+                : Variant(dir, "table_results.vxg", "skewed.vxg", {{kTablePoints, skewed}});
+    const InfoRun r = Info({file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject table = FirstObject(r, grouped);
+    ASSERT_EQ(table["tag"].toString(), "TABLA") << r.out;
+    EXPECT_EQ(table["points"].toArray(), (QJsonArray{Numbers({2, 3}), Numbers({7, 3}), Numbers({2, 8})}));
+    EXPECT_EQ(table["bounds"].toArray(), Numbers({2, 3, 7, 8}));
+    EXPECT_EQ(table["x_length"].toDouble(), 5);
+    EXPECT_EQ(table["y_length"].toDouble(), 5);
+    const QJsonArray header{Numbers({2, 3}), Numbers({7, 3}), Numbers({7, 4.6667}), Numbers({2, 4.6667})};
+    EXPECT_EQ(table["cells"].toArray()[0].toObject()["outline"].toArray(), header);
+    if (grouped) {
+      const QJsonObject group = r.json["sheets"].toArray()[0].toObject()["objects"].toArray()[0].toObject();
+      EXPECT_EQ(group["bounds"].toArray(), Numbers({2, 3, 7, 8})) << r.out;
+    }
+  }
+
+  // Stored with two points: the third is made, a quarter turn from the x side at the length
+  // of its distance from P0 to the origin of the page.
+  const QString twoPoints = Variant(dir, "table_results.vxg", "two.vxg",
+                                    {{kTablePoints, "[TABLA]\nPOINTS\n2\n20000\n30000\n140000\n30000\n"}});
+  const InfoRun r = Info({twoPoints});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonObject table = FirstObject(r, false);
+  const double side = std::sqrt(13.0);  // from (2, 3) to (0, 0)
+  const QJsonArray points = table["points"].toArray();
+  ASSERT_EQ(points.size(), 3) << r.out;
+  EXPECT_EQ(points[1].toArray(), Numbers({14, 3}));
+  EXPECT_EQ(points[2].toArray()[0].toDouble(), 2);
+  EXPECT_NEAR(points[2].toArray()[1].toDouble(), 3 + side, 1e-9);
+  const QJsonArray bounds = table["bounds"].toArray();
+  EXPECT_EQ(bounds[2].toDouble(), 14);
+  EXPECT_NEAR(bounds[3].toDouble(), 3 + side, 1e-9);
+  EXPECT_EQ(table["y_length"].toDouble(), 3.6056);
+}
+
+// A chart too small for a plot of 1 x 1 cm inside its margins grows to hold one before it
+// draws; its points and bounds are those of the grown chart, beside the plot area.
+TEST(VxgInfo, ChartsReportTheSizeTheyGrowTo) {
+  QTemporaryDir dir;
+  const std::string small = "[GRAFICA]\nPOINTS\n3\n20000\n30000\n35000\n30000\n20000\n42000\n";  // 1.5 x 1.2
+  const InfoRun r = Info({Variant(dir, "chart_results.vxg", "small.vxg", {{kChartPoints, small}})});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonObject chart = FirstObject(r, false);
+  ASSERT_EQ(chart["tag"].toString(), "GRAFICA") << r.out;
+  // At 1.5 x 1.2 the margins are 1 left (legend 0.2, labels 0.8), 0.2 above (title) and
+  // 0.6 below (legend 0.2, labels 0.4): the chart grows to 2 x 1.8, where the title takes
+  // 0.27 of the taller chart.
+  ExpectNear(chart["points"], {2, 3, 4, 3, 2, 4.8});
+  ExpectNear(chart["bounds"], {2, 3, 4, 4.8});
+  EXPECT_EQ(chart["plot_area"].toArray(), Numbers({3, 3.27, 1, 0.93}));
+
+  // In a group it is recalculated twice before it draws: once while the group finds its
+  // frame on loading, once when the group is brought up to date. Each time it grows from
+  // the margins of the size it has, so the second time by the 0.07 the title took.
+  const QString grouped =
+      Variant(dir, "chart_results.vxg", "grouped.vxg",
+              {{kChartPoints, "[GRUPO]\nCAJA\n" + small}, {"[/GRAFICA]\n", "[/GRAFICA]\nVER-2\nN\n0\nN\n[/GRUPO]\n"}});
+  const InfoRun g = Info({grouped});
+  ASSERT_EQ(g.exitCode, 0) << g.err;
+  const QJsonObject member = FirstObject(g, true);
+  ASSERT_EQ(member["tag"].toString(), "GRAFICA") << g.out;
+  ExpectNear(member["points"], {2, 3, 4, 3, 2, 4.87});
+  ExpectNear(member["bounds"], {2, 3, 4, 4.87});
+  ExpectNear(member["plot_area"], {3, 3.2805, 1, 0.9895});
+  ExpectNear(g.json["sheets"].toArray()[0].toObject()["objects"].toArray()[0].toObject()["bounds"], {2, 3, 4, 4.87});
 }
 
 TEST(VxgInfo, FilesThatCannotBeLoadedExitWithStatusOne) {

@@ -198,6 +198,26 @@ TEST_F(VxgVerifyTest, UntrustedSignersSayWhy) {
   }
 }
 
+// The validity bounds follow the clock of the reader's locale, without the time zone that
+// Qt's long time formats end in.
+TEST_F(VxgVerifyTest, ValidityBoundsInTheReadersLocale) {
+  const QString file = SignedFile();
+  const struct {
+    const char* locale;
+    const char* bounds;
+  } cases[] = {
+      {"es_ES.UTF-8", " - Válido desde: 2/1/20 3:04:05\n - Válido hasta: 1/1/30 0:00:00\n"},
+      {"en_US.UTF-8", " - Válido desde: 1/2/20 3:04:05 AM\n - Válido hasta: 1/1/30 12:00:00 AM\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const VxgRun r = Vxg({"verify", file}, {{"LC_ALL", c.locale}, {"LANG", c.locale}});
+    // Nobody vouches for the test's signers: described, but not trusted.
+    ASSERT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Count(r.out, c.bounds), 2u) << r.out;
+  }
+}
+
 TEST_F(VxgVerifyTest, UnsignedOrTamperedDocumentsAreNotSigned) {
   const std::string signed_ = test::SignContent(test::SignatureFieldsDocument(), {{one_, {}}});
   for (const QString& file : {Write("plano.vxg", test::SignatureFieldsDocument()),

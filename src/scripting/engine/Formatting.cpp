@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "support/DateTimeText.h"
 #include "support/Encoding.h"
 #include "support/Numbers.h"
 #include "support/UserLocale.h"
@@ -397,112 +398,11 @@ double NowAsDate() {
 }
 
 std::string FormatDateTime(std::string_view fmt, double date) {
-  const UserLocale& loc = CurrentLocale();
-  int y, mo, d, h, mi, s, ms;
-  DecodeDate(date, y, mo, d);
-  DecodeTime(date, h, mi, s, ms);
-  std::string out;
-  auto two = [](int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return std::string(b);
-  };
-  auto upper = [](std::string_view t) { return UpperAscii(t); };
-  // After an "h", "m" means minutes.
-  bool afterHour = false;
-  bool ampm = false;
-  {
-    const std::string u = upper(fmt);
-    ampm = u.find("AM/PM") != std::string::npos || u.find("A/P") != std::string::npos ||
-           u.find("AMPM") != std::string::npos;
-  }
-  const int h12 = h % 12 == 0 ? 12 : h % 12;
-  size_t k = 0;
-  while (k < fmt.size()) {
-    const char c = fmt[k];
-    const char uc = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    size_t run = 1;
-    while (k + run < fmt.size() && std::toupper(static_cast<unsigned char>(fmt[k + run])) == uc) ++run;
-    if (c == '"' || c == '\'') {
-      const size_t end = fmt.find(c, k + 1);
-      out += fmt.substr(k + 1, (end == std::string_view::npos ? fmt.size() : end) - k - 1);
-      k = end == std::string_view::npos ? fmt.size() : end + 1;
-      continue;
-    }
-    const std::string rest = upper(fmt.substr(k, 5));
-    // The marker is written in the letters of the pattern itself, so its case is the
-    // pattern's: "AM/PM" gives "PM", "am/pm" "pm", "A/P" "P".
-    if (uc == 'A' && (rest.rfind("AM/PM", 0) == 0)) {
-      out += fmt.substr(h < 12 ? k : k + 3, 2);
-      k += 5;
-      continue;
-    }
-    if (uc == 'A' && rest.rfind("A/P", 0) == 0) {
-      out += fmt[h < 12 ? k : k + 2];
-      k += 3;
-      continue;
-    }
-    if (uc == 'A' && rest.rfind("AMPM", 0) == 0) {
-      out += h < 12 ? "AM" : "PM";
-      k += 4;
-      continue;
-    }
-    switch (uc) {
-      case 'D':
-        if (run == 1) out += std::to_string(d);
-        else if (run == 2) out += two(d);
-        else if (run == 3) out += loc.shortDayNames[static_cast<size_t>(DayOfWeek(date) - 1)];
-        else if (run == 4) out += loc.longDayNames[static_cast<size_t>(DayOfWeek(date) - 1)];
-        else if (run == 5) out += FormatDateTime(loc.shortDateFormat, date);
-        else out += FormatDateTime(loc.longDateFormat, date);
-        break;
-      case 'M':
-        if (afterHour && run <= 2) {
-          out += run == 1 ? std::to_string(mi) : two(mi);
-        } else if (run == 1) {
-          out += std::to_string(mo);
-        } else if (run == 2) {
-          out += two(mo);
-        } else if (mo >= 1) {
-          out += run == 3 ? loc.shortMonthNames[static_cast<size_t>(mo - 1)] : loc.longMonthNames[static_cast<size_t>(mo - 1)];
-        }
-        break;
-      case 'Y': {
-        const int yy = run <= 2 ? y % 100 : y;
-        out += run <= 2 ? two(yy) : std::to_string(yy);
-        break;
-      }
-      case 'H': {
-        const int hv = ampm ? h12 : h;
-        out += run == 1 ? std::to_string(hv) : two(hv);
-        afterHour = true;
-        k += run;
-        continue;
-      }
-      case 'N': out += run == 1 ? std::to_string(mi) : two(mi); break;
-      case 'S': out += run == 1 ? std::to_string(s) : two(s); break;
-      case 'Z': {
-        char b[16];
-        std::snprintf(b, sizeof b, run >= 3 ? "%03d" : "%d", ms);
-        out += b;
-        break;
-      }
-      case 'T':
-        out += FormatDateTime(run == 1 ? "hh:nn" : loc.timeFormat, date);
-        break;
-      case 'C': {
-        out += FormatDateTime(loc.shortDateFormat, date);
-        if (TimeMs(date) != 0) out += " " + FormatDateTime(loc.timeFormat, date);
-        break;
-      }
-      case '/': out.append(run, loc.dateSeparator); break;
-      case ':': out.append(run, loc.timeSeparator); break;
-      default: out.append(fmt.substr(k, run)); break;
-    }
-    if (uc != 'H' && uc != ' ' && uc != ':' && uc != 'N' && uc != 'S') afterHour = false;
-    k += run;
-  }
-  return out;
+  DateTimeParts t;
+  DecodeDate(date, t.year, t.month, t.day);
+  DecodeTime(date, t.hour, t.minute, t.second, t.millisecond);
+  t.dayOfWeek = DayOfWeek(date);
+  return FormatDateTimeParts(fmt, t);
 }
 
 }  // namespace pel::script

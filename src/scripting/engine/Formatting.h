@@ -36,8 +36,7 @@ bool IsLeapYear(int64_t year);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(double date);
 double NowAsDate();
-// FormatDateTime patterns: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn
-// s ss z zzz t tt c am/pm a/p ampm / : and quoted text.
+// FormatDateTime: a date in the Delphi-style patterns of support/DateTimeText.
 std::string FormatDateTime(std::string_view format, double date);
 
 }  // namespace pel::script
