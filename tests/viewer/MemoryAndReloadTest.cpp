@@ -92,10 +92,11 @@ TEST_F(MemoryTest, TheSecondStartReopensWhereTheReaderLeft) {
   EXPECT_EQ(w->EdAbrir()->menu(), menu);
   EXPECT_EQ(w->EdAbrir()->defaultAction(), w->AcAbrir()) << "a click on the button still opens the dialog";
   emit menu->aboutToShow();
-  // The two files, then below a line the trusted folders' entry.
-  ASSERT_EQ(menu->actions().size(), 4);
+  // The two files, then below a line the trusted certificates' and folders' entries.
+  ASSERT_EQ(menu->actions().size(), 5);
   EXPECT_TRUE(menu->actions()[2]->isSeparator());
-  EXPECT_EQ(menu->actions()[3], w->AcCarpetas());
+  EXPECT_EQ(menu->actions()[3], w->AcRaices());
+  EXPECT_EQ(menu->actions()[4], w->AcCarpetas());
   EXPECT_EQ(menu->actions()[0]->data().toString(), five);
   EXPECT_EQ(menu->actions()[1]->data().toString(), two);
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&2 dos.vxg"));
