@@ -294,7 +294,9 @@ class Compiler {
             const Type* r = ParseSubrange(std::string(), Doc("límites de matriz no válidos"));
             d = Dimension{r->low, r->high, r->kind == TypeKind::String ? r : nullptr};
           }
-          if (d.hi - d.lo >= (int64_t{1} << 24)) Fail(Doc("matriz estática demasiado grande"), at);
+          // In unsigned arithmetic: bounds far apart overflow a signed difference.
+          if (static_cast<uint64_t>(d.hi) - static_cast<uint64_t>(d.lo) >= (uint64_t{1} << 24))
+            Fail(Doc("matriz estática demasiado grande"), at);
           ranges.push_back(d);
         } while (Accept(Tok::Comma));
         Expect(Tok::RBracket);

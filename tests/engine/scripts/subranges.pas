@@ -89,6 +89,10 @@ n := n + f.dia;
 SendLn(n);                                           // expect: 43
 
 // Values that do not fit: each store is refused and the variable keeps its value.
+procedure Avanza(var x: TDia);
+begin
+  x := x + 1;
+end;
 var grande: Integer := 32;
 var letra: String := 'A';
 var v: Variant := 0;
@@ -110,6 +114,7 @@ begin
       12: d := v;
       13: d *= 3;
       14: for d := 30 to grande do ;
+      15: Avanza(d);
     end;
     SendLn(nombre + ': sin error');
   except
@@ -135,4 +140,8 @@ Prueba('matriz', 11);         // expect: matriz: índice fuera de rango: 32 (1..
 Prueba('Variant', 12);        // expect: Variant: valor fuera de rango: 0 (1..31)
 Prueba('*=', 13);             // expect: *=: valor fuera de rango: 93 (1..31)
 Prueba('for', 14);            // expect: for: valor fuera de rango: 32 (1..31)
+SendLn(d);                    // expect: 31
+Prueba('var', 15);            // expect: var: valor fuera de rango: 32 (1..31)
+d := 30;
+Prueba('var', 15);            // expect: var: sin error
 SendLn(d);                    // expect: 31
