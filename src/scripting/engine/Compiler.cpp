@@ -209,6 +209,7 @@ class Compiler {
     if (s.type->kind == TypeKind::Integer && (s.base == Base::Local || s.base == Base::Global)) {
       if (s.base == Base::Local) n = std::make_unique<IntVarNode<Base::Local>>(s.slot);
       else n = std::make_unique<IntVarNode<Base::Global>>(s.slot);
+      n->type = s.type;  // a subrange stays one, for the checks of what is stored
       n->pos = pos;
       return n;
     }
@@ -237,8 +238,10 @@ class Compiler {
 
   // ---- types --------------------------------------------------------------------------
 
-  // type = typeName | "array" [ "[" range { "," range } "]" ] "of" type | record | "set" "of" type
-  // range = constExpression ".." constExpression
+  // type = typeName | subrange | "array" [ "[" indexType { "," indexType } "]" ] "of" type
+  //      | record | "set" "of" type
+  // subrange = constSimpleExpression ".." constSimpleExpression   (integers or characters)
+  // indexType = subrange | typeName   (of a subrange type)
   // record = "record" { fieldDecl } "end"
   // fieldDecl = ident { "," ident } ":" type [ ";" ]
   const Type* ParseType(const std::string& declaredName = std::string()) {
@@ -273,25 +276,42 @@ class Compiler {
     if (tok_.kind == Tok::KwArray) {
       const Pos at = tok_.pos;
       Next();
-      std::vector<std::pair<int64_t, int64_t>> ranges;
+      struct Dimension {
+        int64_t lo, hi;
+        const Type* chars;  // a character subrange, or nullptr
+      };
+      std::vector<Dimension> ranges;
       if (Accept(Tok::LBracket)) {
         do {
-          const int64_t lo = ConstInt();
-          Expect(Tok::DotDot);
-          const int64_t hi = ConstInt();
-          if (hi < lo) Fail(Doc("límites de matriz no válidos"), at);
-          if (hi - lo >= (int64_t{1} << 24)) Fail(Doc("matriz estática demasiado grande"), at);
-          ranges.emplace_back(lo, hi);
+          Dimension d{0, -1, nullptr};
+          if (const Type* named = NamedType(); named) {
+            const Token name = tok_;
+            Next();
+            if (named == &kVoidType) Fail(Doc("tipo desconocido: ") + Quote(name.text), name.pos);
+            if (!named->isRange) Fail(Doc("tipo de índice no válido: ") + named->Name(), name.pos);
+            d = Dimension{named->low, named->high, named->kind == TypeKind::String ? named : nullptr};
+          } else {
+            const Type* r = ParseSubrange(std::string(), Doc("límites de matriz no válidos"));
+            d = Dimension{r->low, r->high, r->kind == TypeKind::String ? r : nullptr};
+          }
+          // In unsigned arithmetic: bounds far apart overflow a signed difference.
+          if (static_cast<uint64_t>(d.hi) - static_cast<uint64_t>(d.lo) >= (uint64_t{1} << 24))
+            Fail(Doc("matriz estática demasiado grande"), at);
+          ranges.push_back(d);
         } while (Accept(Tok::Comma));
         Expect(Tok::RBracket);
       }
       Expect(Tok::KwOf);
       const Type* t = ParseType();
       if (ranges.empty()) return NewType(Type{TypeKind::Array, t, false, 0, -1});
-      for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
-        t = NewType(Type{TypeKind::Array, t, true, it->first, it->second});
+      for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        Type dim{TypeKind::Array, t, true, it->lo, it->hi};
+        dim.index = it->chars;
+        t = NewType(std::move(dim));
+      }
       return t;
     }
+    if (StartsSubrange()) return ParseSubrange(declaredName, std::string());
     const Token name = ExpectIdent();
     if (const Symbol* s = Lookup(name.key); s && s->k == Symbol::K::TypeName) return s->type;
     auto it = BuiltinTypes().find(name.key);
@@ -299,11 +319,59 @@ class Compiler {
     return it->second;
   }
 
-  int64_t ConstInt() {
-    NodeP e = ParseExpression();
-    Value v = ConstValue(*e, Doc("se esperaba una constante entera"));
-    if (v.kind != Kind::Integer) Fail(Doc("se esperaba una constante entera"), e->pos);
-    return v.i;
+  // The type the current token names, when it is an identifier that names one (a constant
+  // or a function there starts a subrange instead); nullptr otherwise.
+  const Type* NamedType() {
+    if (tok_.kind != Tok::Ident) return nullptr;
+    if (const Symbol* s = Lookup(tok_.key)) return s->k == Symbol::K::TypeName ? s->type : nullptr;
+    auto it = BuiltinTypes().find(tok_.key);
+    if (it != BuiltinTypes().end()) return it->second;
+    // An unknown name is taken for a type, to be reported as one.
+    const bool value = Intrinsics().count(tok_.key) || BuiltinConstants().count(tok_.key) ||
+                       hostIndex_.count(tok_.key) || FindNative(tok_.key);
+    return value ? nullptr : &kVoidType;
+  }
+
+  bool StartsSubrange() {
+    switch (tok_.kind) {
+      case Tok::IntLit: case Tok::FloatLit: case Tok::StrLit: case Tok::Minus: case Tok::Plus: case Tok::LParen:
+      case Tok::KwTrue: case Tok::KwFalse: case Tok::KwNot:
+        return true;
+      case Tok::Ident: return NamedType() == nullptr;
+      default: return false;
+    }
+  }
+
+  // A subrange's bounds are simple expressions: "var d: 1..31 = 5" gives 5 to d.
+  // `reversedText` names what a lower bound above the upper one spoils (static arrays keep
+  // their own message); empty for a subrange type.
+  const Type* ParseSubrange(const std::string& declaredName, const std::string& reversedText) {
+    const Pos at = tok_.pos;
+    NodeP lo = ParseSimpleExpression();
+    const Value a = ConstValue(*lo, Doc("se esperaba una expresión constante"));
+    Expect(Tok::DotDot);
+    NodeP hi = ParseSimpleExpression();
+    const Value b = ConstValue(*hi, Doc("se esperaba una expresión constante"));
+    Type range{a.kind == Kind::String ? TypeKind::String : TypeKind::Integer};
+    range.isRange = true;
+    range.name = declaredName;
+    for (const auto& [v, node] : {std::pair<const Value&, Node*>{a, lo.get()}, {b, hi.get()}}) {
+      if (v.kind == Kind::String && v.s.size() != 1)
+        Fail(Doc("un límite de subrango debe ser un solo carácter"), node->pos);
+      if (v.kind != Kind::Integer && v.kind != Kind::String)
+        Fail(Doc("un subrango no admite límites ") + node->type->Name(), node->pos);
+    }
+    if (a.kind != b.kind)
+      Fail(Doc("los límites del subrango son de tipos distintos: ") + lo->type->Name() + " y " + hi->type->Name(), hi->pos);
+    range.low = a.kind == Kind::String ? static_cast<unsigned char>(a.s[0]) : a.i;
+    range.high = b.kind == Kind::String ? static_cast<unsigned char>(b.s[0]) : b.i;
+    if (range.low > range.high) {
+      if (!reversedText.empty()) Fail(reversedText, at);
+      Fail(Doc("límites de subrango no válidos: ") + OrdinalText(&range, range.low) + Doc(" es mayor que ") +
+               OrdinalText(&range, range.high),
+           at);
+    }
+    return NewType(std::move(range));
   }
 
   Value ConstValue(Node& e, const std::string& failText) {
@@ -382,6 +450,7 @@ class Compiler {
       s.type = t ? t : e->type;
       if (t) CheckAssignable(t, *e, e->pos);
       s.value = ConstValue(*e, Doc("se esperaba una expresión constante"));
+      if (t) CheckConstFits(t, s.value, e->pos);
       if (t && t->kind == TypeKind::Float && s.value.kind == Kind::Integer) s.value = Value::Float(static_cast<double>(s.value.i));
       Declare(name, std::move(s));
       Expect(Tok::Semicolon);
@@ -439,6 +508,7 @@ class Compiler {
             CheckAssignable(t, *e, e->pos);
             def = ConstValue(*e, Doc("se esperaba una expresión constante"));
             if (def.kind == Kind::Array) Fail(Doc("se esperaba una expresión constante"), e->pos);
+            CheckConstFits(t, def, e->pos);
             if (t->kind == TypeKind::Float && def.kind == Kind::Integer) def = Value::Float(static_cast<double>(def.i));
           } else if (!params.empty() && params.back().def.kind != Kind::Void) {
             Fail(Doc("falta el valor por defecto de ") + Quote(names[0].text), names[0].pos);
@@ -854,6 +924,9 @@ class Compiler {
     else Expect(Tok::KwTo);
     NodeP to = ParseExpression();
     CheckAssignable(&kIntType, *to, to->pos);
+    // A subrange control variable takes both bounds, and every count between them.
+    from = Fit(var.type, std::move(from));
+    to = Fit(var.type, std::move(to));
     Expect(Tok::KwDo);
     ++loops_;
     StmtP body = ParseStatement();
@@ -997,6 +1070,7 @@ class Compiler {
   StmtP MakeAssign(NodeP target, NodeP value, Pos pos, bool pure = false) {
     const Type* t = target->type;
     CheckAssignable(t, *value, value->pos);
+    value = Fit(t, std::move(value));
     StmtP s;
     switch (t->kind) {
       case TypeKind::Integer: {
@@ -1089,7 +1163,7 @@ class Compiler {
     const Op op = opTok == Tok::PlusAssign ? Op::Add : opTok == Tok::MinusAssign ? Op::Sub
                   : opTok == Tok::StarAssign ? Op::Mul : Op::Divide;
     const TypeKind tk = target->type->kind, vk = value->type->kind;
-    if (tk == TypeKind::String && op == Op::Add) {
+    if (tk == TypeKind::String && op == Op::Add && !target->type->isRange) {
       CheckAssignable(&kStrType, *value, value->pos);
       auto a = std::make_unique<AppendStmt>();
       a->pos = pos;
@@ -1126,12 +1200,13 @@ class Compiler {
   void CheckAssignable(const Type* target, const Node& value, Pos pos) {
     const Type* v = value.type;
     if (v->kind == TypeKind::Void) Fail(Doc("la expresión no tiene valor"), pos);
-    if (SameType(target, v)) return;
+    if (SameType(target, v) || OrdinalsMeet(target, v)) return;
     if (target->kind == TypeKind::Variant || v->kind == TypeKind::Variant) return;
     if (target->kind == TypeKind::Float && v->kind == TypeKind::Integer) return;
     if (target->kind == TypeKind::Set && (v->kind == TypeKind::Set || dynamic_cast<const ArrayLitNode*>(&value))) {
       if (v->kind == TypeKind::Set && v->elem->kind != TypeKind::Variant && target->elem->kind != TypeKind::Variant &&
-          !SameType(v->elem, target->elem) && !(target->elem->kind == TypeKind::Float && v->elem->kind == TypeKind::Integer))
+          !SameType(v->elem, target->elem) && !OrdinalsMeet(target->elem, v->elem) &&
+          !(target->elem->kind == TypeKind::Float && v->elem->kind == TypeKind::Integer))
         Fail(Doc("tipos incompatibles: se esperaba ") + target->Name() + Doc(" y la expresión es ") + v->Name(), pos);
       return;
     }
@@ -1140,6 +1215,34 @@ class Compiler {
       if (!target->isStatic && !v->isStatic && SameType(target->elem, v->elem)) return;
     }
     Fail(Doc("tipos incompatibles: se esperaba ") + target->Name() + Doc(" y la expresión es ") + v->Name(), pos);
+  }
+
+  // A subrange and its base type (or another subrange of it) hold the same values, as far
+  // as the compiler can tell: what does not fit is found when it is stored.
+  static bool OrdinalsMeet(const Type* a, const Type* b) {
+    return (a->isRange || b->isRange) && a->kind == b->kind;
+  }
+
+  // The value as stored into `target`: a subrange checks it, at compile time when it is a
+  // constant, else when it runs (unless its own type already keeps it inside).
+  NodeP Fit(const Type* target, NodeP value) {
+    if (!target->isRange) return value;
+    const Type* v = value->type;
+    if (v->isRange && v->kind == target->kind && v->low >= target->low && v->high <= target->high) return value;
+    if (value->isConst) {
+      Value k = ConstValue(*value, Doc("se esperaba una expresión constante"));
+      if (!InRange(target, k)) Fail(OutOfRangeText(target, k), value->pos);
+      return value;
+    }
+    const Pos at = value->pos;
+    auto check = std::make_unique<RangeCheckNode>(std::move(value), target);
+    check->pos = at;
+    return check;
+  }
+
+  // A constant for storage of type t (typed constants, default parameters).
+  void CheckConstFits(const Type* t, const Value& v, Pos pos) {
+    if (t->isRange && !InRange(t, v)) Fail(OutOfRangeText(t, v), pos);
   }
 
   // expression = simpleExpression [ ( "=" | "<>" | "<" | ">" | "<=" | ">=" | "in" ) simpleExpression ]
@@ -1472,8 +1575,16 @@ class Compiler {
       Next();
       do {
         NodeP index = ParseExpression();
-        CheckAssignable(&kIntType, *index, index->pos);
         const TypeKind k = n->type->kind;
+        if (const Type* chars = k == TypeKind::Array ? n->type->index : nullptr) {
+          CheckAssignable(chars, *index, index->pos);
+          const Pos ip = index->pos;
+          index = std::make_unique<CharIndexNode>(std::move(index), chars);
+          index->pos = ip;
+        } else {
+          CheckAssignable(&kIntType, *index, index->pos);
+        }
+        if (k == TypeKind::String && n->type->isRange) Fail(Doc("el valor no admite índices: ") + n->type->Name(), at);
         if (k == TypeKind::String) {
           auto si = std::make_unique<StrIndexNode>();
           si->pos = at;
@@ -1561,6 +1672,7 @@ class Compiler {
                a.pos);
       } else {
         CheckAssignable(r->paramTypes[k], a, a.pos);
+        call->args[k] = Fit(r->paramTypes[k], std::move(call->args[k]));
       }
     }
     return call;
@@ -1593,6 +1705,11 @@ class Compiler {
         ++impureCalls_;
         if (!a.IsLValue() || dynamic_cast<const StrIndexNode*>(&a))
           Fail(Doc("el argumento ") + std::to_string(k + 1) + Doc(" debe ser una variable (parámetro var)"), a.pos);
+        // A library function writes what it likes into the variable, unchecked.
+        if (a.type->isRange)
+          Fail(Doc("argumento ") + std::to_string(k + 1) + " de " + Quote(f->name) + Doc(": tipo ") + a.type->Name() +
+                   Doc(" no admitido"),
+               a.pos);
         call->pass.push_back(Pass::Checked);
         continue;
       }
@@ -1642,6 +1759,19 @@ class Compiler {
   // intrinsic = ( "Length" | "High" | "Low" | "Ord" | "Chr" | "Abs" | "Sqr" | "Send" | "SendLn"
   //             | "SetLength" | "Inc" | "Dec" | "Include" | "Exclude" ) args
   NodeP ParseIntrinsic(Intrinsic which, const Token& name) {
+    // High(TDia), Low(TMatriz): the bounds of a subrange or static array type.
+    if ((which == Intrinsic::High || which == Intrinsic::Low) && tok_.kind == Tok::LParen) {
+      Lexer ahead = lex_;
+      const Token inner = ahead.Next();
+      const Symbol* s = inner.kind == Tok::Ident ? Lookup(inner.key) : nullptr;
+      if (s && s->k == Symbol::K::TypeName && ahead.Next().kind == Tok::RParen &&
+          (s->type->isRange || (s->type->kind == TypeKind::Array && s->type->isStatic))) {
+        Next();
+        Next();
+        Expect(Tok::RParen);
+        return BoundOf(s->type, which == Intrinsic::High, name.pos);
+      }
+    }
     auto n = std::make_unique<IntrinsicNode>();
     n->pos = name.pos;
     n->which = which;
@@ -1662,17 +1792,15 @@ class Compiler {
       case Intrinsic::High:
       case Intrinsic::Low: {
         need(1, 1);
+        if (which != Intrinsic::Length && arg(0).type->isRange) return BoundOf(arg(0).type, which == Intrinsic::High, name.pos);
         const TypeKind k = kindOf(0);
         if (k != TypeKind::String && k != TypeKind::Array && k != TypeKind::Variant &&
             !(k == TypeKind::Set && which == Intrinsic::Length))
           refuse(0);
         n->type = &kIntType;
         const Type* t = arg(0).type;
-        if (which != Intrinsic::Length && t->kind == TypeKind::Array && t->isStatic) {
-          auto lit = std::make_unique<IntLit>(which == Intrinsic::High ? t->high : t->low);
-          lit->pos = name.pos;
-          return lit;
-        }
+        if (which != Intrinsic::Length && t->kind == TypeKind::Array && t->isStatic)
+          return BoundOf(t, which == Intrinsic::High, name.pos);
         break;
       }
       case Intrinsic::Ord:
@@ -1708,7 +1836,8 @@ class Compiler {
           Fail(Doc("el argumento 1 de \"SetLength\" debe ser una variable"), arg(0).pos);
         if (t->kind == TypeKind::Array && t->isStatic)
           Fail(Doc("\"SetLength\" no se aplica a una matriz estática"), arg(0).pos);
-        if (t->kind != TypeKind::String && t->kind != TypeKind::Array && t->kind != TypeKind::Variant) refuse(0);
+        if ((t->kind != TypeKind::String && t->kind != TypeKind::Array && t->kind != TypeKind::Variant) || t->isRange)
+          refuse(0);
         CheckAssignable(&kIntType, arg(1), arg(1).pos);
         n->type = &kVoidType;
         break;
@@ -1728,10 +1857,23 @@ class Compiler {
         if (!arg(0).IsLValue() || kindOf(0) != TypeKind::Set)
           Fail(Doc("el argumento 1 de ") + Quote(name.text) + Doc(" debe ser una variable de conjunto"), arg(0).pos);
         CheckAssignable(arg(0).type->elem, arg(1), arg(1).pos);
+        n->args[1] = Fit(arg(0).type->elem, std::move(n->args[1]));
         n->type = &kVoidType;
         break;
     }
     return n;
+  }
+
+  // The first or last value of a subrange, or the first or last index of a static array
+  // (a character for those over characters).
+  NodeP BoundOf(const Type* t, bool high, Pos pos) {
+    const Type* chars = t->isRange ? (t->kind == TypeKind::String ? t : nullptr) : t->index;
+    const int64_t v = high ? t->high : t->low;
+    NodeP lit;
+    if (chars) lit = std::make_unique<StrLit>(std::string(1, static_cast<char>(v)));
+    else lit = std::make_unique<IntLit>(v);
+    lit->pos = pos;
+    return lit;
   }
 
   NodeP MakeUnary(bool isNot, NodeP e, Pos at) {

@@ -841,7 +841,9 @@ void IntrinsicNode::V(Ctx& c, Value& out) {
       if (p->kind != Kind::Integer)
         throw RunError{Doc("\"Inc\" y \"Dec\" necesitan un Integer y el valor es ") + KindName(p->kind), pos};
       const uint64_t u = static_cast<uint64_t>(p->i), ub = static_cast<uint64_t>(by);
-      p->i = static_cast<int64_t>(which == Intrinsic::Inc ? u + ub : u - ub);
+      const int64_t moved = static_cast<int64_t>(which == Intrinsic::Inc ? u + ub : u - ub);
+      if (args[0]->type->isRange) CheckRange(args[0]->type, moved, pos);
+      p->i = moved;
       out = Value();
       return;
     }

@@ -305,6 +305,41 @@ struct ExceptionCreateNode final : Node {
   void V(Ctx& c, Value& out) override;
 };
 
+// ---- subranges ------------------------------------------------------------------------
+
+// A value on its way into a subrange: passes when it fits, else ends in an error.
+struct RangeCheckNode final : Node {
+  NodeP e;
+  RangeCheckNode(NodeP x, const Type* range) : e(std::move(x)) { type = range; }
+  int64_t I(Ctx& c) override {
+    const int64_t v = e->I(c);
+    CheckRange(type, v, pos);
+    return v;
+  }
+  double F(Ctx& c) override { return static_cast<double>(I(c)); }
+  std::string S(Ctx& c) override {
+    std::string v = e->S(c);
+    if (v.size() != 1 || static_cast<unsigned char>(v[0]) < type->low || static_cast<unsigned char>(v[0]) > type->high)
+      OutOfRange(type, Value::String(std::move(v)), pos);
+    return v;
+  }
+};
+
+// The index of an array over a character subrange: the character's code, once it is
+// known to be one of the subrange's.
+struct CharIndexNode final : Node {
+  NodeP e;
+  const Type* range;
+  CharIndexNode(NodeP x, const Type* r) : e(std::move(x)), range(r) { type = &kIntType; }
+  int64_t I(Ctx& c) override {
+    Value v = Value::String(e->S(c));
+    if (!InRange(range, v))
+      throw RunError{Doc("índice fuera de rango: ") + ValueAndRangeText(range, v), pos};
+    return static_cast<unsigned char>(v.s[0]);
+  }
+  double F(Ctx& c) override { return static_cast<double>(I(c)); }
+};
+
 // ---- sets -----------------------------------------------------------------------------
 
 // [a, b..c] as a set.
@@ -779,7 +814,9 @@ struct AddIntStmt final : Stmt {
   Flow Exec(Ctx& c) override {
     const uint64_t v = static_cast<uint64_t>(value->I(c));
     Value* p = target->Ref(c, nullptr);
-    p->i = static_cast<int64_t>(subtract ? static_cast<uint64_t>(p->i) - v : static_cast<uint64_t>(p->i) + v);
+    const int64_t sum = static_cast<int64_t>(subtract ? static_cast<uint64_t>(p->i) - v : static_cast<uint64_t>(p->i) + v);
+    if (target->type->isRange) CheckRange(target->type, sum, pos);
+    p->i = sum;
     return Flow::Normal;
   }
 };

@@ -32,6 +32,7 @@ int Type::FieldIndex(const std::string& key) const {
 }
 
 std::string Type::Name() const {
+  if (isRange) return name.empty() ? RangeText(this) : name;
   switch (kind) {
     case TypeKind::Void: return "Void";
     case TypeKind::Boolean: return "Boolean";
@@ -40,6 +41,7 @@ std::string Type::Name() const {
     case TypeKind::String: return "String";
     case TypeKind::Variant: return "Variant";
     case TypeKind::Array:
+      if (isStatic && index) return "array [" + RangeText(index) + "] of " + elem->Name();
       if (isStatic) return "array [" + std::to_string(low) + ".." + std::to_string(high) + "] of " + elem->Name();
       return "array of " + elem->Name();
     case TypeKind::Record: return name.empty() ? "record" : name;
@@ -53,11 +55,55 @@ bool SameType(const Type* a, const Type* b) {
   if (a->kind != b->kind) return false;
   if (a->kind == TypeKind::Record) return false;  // records match by declaration only
   if (a->kind == TypeKind::Set) return SameType(a->elem, b->elem);
+  // A subrange is its own type: an Integer variable may not stand for a 1..31 one.
+  if (a->isRange || b->isRange) return a->isRange && b->isRange && a->low == b->low && a->high == b->high;
   if (a->kind != TypeKind::Array) return true;
   if (a->isStatic != b->isStatic) return false;
   if (a->isStatic && (a->low != b->low || a->high != b->high)) return false;
   return SameType(a->elem, b->elem);
 }
+
+std::string OrdinalText(const Type* range, int64_t value) {
+  if (range->kind != TypeKind::String) return std::to_string(value);
+  if (value < 32 || value > 255) return "#" + std::to_string(value);
+  if (value == '\'') return "''''";
+  return "'" + std::string(1, static_cast<char>(value)) + "'";
+}
+
+std::string RangeText(const Type* range) {
+  return OrdinalText(range, range->low) + ".." + OrdinalText(range, range->high);
+}
+
+bool InRange(const Type* range, const Value& v) {
+  if (range->kind == TypeKind::String) {
+    if (v.kind != Kind::String || v.s.size() != 1) return false;
+    const int64_t code = static_cast<unsigned char>(v.s[0]);
+    return code >= range->low && code <= range->high;
+  }
+  return v.kind == Kind::Integer && v.i >= range->low && v.i <= range->high;
+}
+
+std::string ValueAndRangeText(const Type* range, const Value& v) {
+  std::string shown;
+  if (v.kind == Kind::String && v.s.size() == 1) {
+    shown = OrdinalText(range, static_cast<unsigned char>(v.s[0]));
+  } else if (v.kind == Kind::String) {
+    // A text where a character was wanted, shortened: the message names it, not copies it.
+    constexpr size_t kShown = 20;
+    shown = "'";
+    for (size_t k = 0; k < v.s.size() && k < kShown; ++k) shown += v.s[k] == '\'' ? "''" : std::string(1, v.s[k]);
+    shown += v.s.size() > kShown ? "'..." : "'";
+  } else {
+    shown = ValueText(v);
+  }
+  return shown + " (" + RangeText(range) + ")";
+}
+
+std::string OutOfRangeText(const Type* range, const Value& v) {
+  return Doc("valor fuera de rango: ") + ValueAndRangeText(range, v);
+}
+
+void OutOfRange(const Type* range, const Value& v, const Pos& pos) { throw RunError{OutOfRangeText(range, v), pos}; }
 
 Value* ValueStack::PushSlow(size_t n) {
   // The current chunk is full: move on to the next one (the rest of this one stays unused
@@ -358,6 +404,7 @@ void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos)
     }
     case TypeKind::Integer: {
       const int64_t i = VariantToInt(src, pos);
+      if (t->isRange) CheckRange(t, i, pos);
       dst.kind = Kind::Integer;
       dst.i = i;
       return;
@@ -369,6 +416,7 @@ void StoreConverted(Value& dst, const Value& src, const Type* t, const Pos& pos)
       return;
     }
     case TypeKind::String: {
+      if (t->isRange && !InRange(t, src)) OutOfRange(t, src, pos);
       if (src.kind == Kind::String) {
         if (&dst != &src) dst.s = src.s;
       } else {

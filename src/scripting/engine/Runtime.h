@@ -35,8 +35,13 @@ struct Type {
   bool isStatic = false;       // static arrays: fixed bounds, copied on assignment
   int64_t low = 0;
   int64_t high = -1;
+  // Subranges (1..31, 'a'..'z') are Integer or String types with bounds in low and high
+  // (characters by their codes); every store into one is checked against them.
+  bool isRange = false;
+  // Static arrays over a character subrange: that subrange (their elements sit by code).
+  const Type* index = nullptr;
   std::vector<Field> fields;   // records
-  std::string name;            // records: the declared name
+  std::string name;            // records and subranges: the declared name
 
   bool IsNumeric() const { return kind == TypeKind::Integer || kind == TypeKind::Float; }
   // Values of these types are copied on assignment and when passed by value.
@@ -56,6 +61,21 @@ extern const Type kVariantArrayType;  // array of Variant (array literals, the h
 extern const Type kExceptionType;     // the record behind "Exception": Message
 
 bool SameType(const Type* a, const Type* b);
+
+// A bound or value of a subrange as scripts write it: 31, 'a', #9.
+std::string OrdinalText(const Type* range, int64_t value);
+// "1..31", "'a'..'z'".
+std::string RangeText(const Type* range);
+// Whether a value fits a subrange (a character range holds one-character strings).
+bool InRange(const Type* range, const Value& v);
+// A value and the subrange it misses: "32 (1..31)", "'A' ('a'..'z')".
+std::string ValueAndRangeText(const Type* range, const Value& v);
+// The message of a value that does not fit a subrange.
+std::string OutOfRangeText(const Type* range, const Value& v);
+[[noreturn]] void OutOfRange(const Type* range, const Value& v, const Pos& pos);
+inline void CheckRange(const Type* range, int64_t v, const Pos& pos) {
+  if (v < range->low || v > range->high) OutOfRange(range, Value::Integer(v), pos);
+}
 
 // A run-time failure: ends the run with a message at `pos`, unless a try statement of the
 // script catches it. Fatal ones (the deadline, a stop request, too deep a recursion, the
