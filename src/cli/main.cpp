@@ -10,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DocumentOptions.h"
+#include "drawing/QtDiagnostics.h"
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
 
@@ -35,6 +36,7 @@ bool AsksForHelp(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pel::KeepQtDiagnosticsQuiet();
   int count = 0;
   const vxg::Command* table = vxg::CommandTable(count);
   const vxg::Command* command = nullptr;

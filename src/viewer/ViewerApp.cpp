@@ -14,6 +14,7 @@
 
 #include "document/GPagina.h"
 #include "document/ProgramContexts.h"
+#include "drawing/QtDiagnostics.h"
 #include "drawing/QtLocale.h"
 #include "support/Messages.h"
 #include "viewer/CalculatorDialog.h"
@@ -110,6 +111,7 @@ bool InstallSpanishQtTexts() {
 }
 
 int PelmoraMain(int argc, char** argv) {
+  KeepQtDiagnosticsQuiet();
   QElapsedTimer sinceStart;
   sinceStart.start();
   // Help and version need no display, no fonts and no application object.

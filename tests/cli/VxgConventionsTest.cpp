@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <string>
 
@@ -22,8 +23,9 @@ struct VxgRun {
   std::string out, err;
 };
 
-VxgRun Vxg(const QStringList& args) {
+VxgRun Vxg(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(QString(PELMORA_BIN_DIR) + "/vxg", args);
   VxgRun r;
   if (!p.waitForFinished(60000)) return r;
@@ -168,6 +170,21 @@ TEST_F(VxgConventions, TextPrintsTheTextsInReadingOrderAsUtf8) {
   const VxgRun bad = Vxg({"text", Data("table_results.vxg"), "--page", "9"});
   EXPECT_EQ(bad.exitCode, 64);
   EXPECT_TRUE(Has(bad.err, "table_results.vxg")) << bad.err;
+}
+
+// Cron, ssh and containers run without XDG_RUNTIME_DIR; Qt's note about it (and its other
+// notes) is for developers, shown only with PELMORA_DEBUG=1.
+TEST_F(VxgConventions, QtKeepsItsNotesToItself) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("XDG_RUNTIME_DIR");
+  env.remove("PELMORA_DEBUG");
+  const VxgRun quiet = Vxg({"render", Data("table_results.vxg"), Path("hoja.png")}, env);
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  env.insert("PELMORA_DEBUG", "1");
+  const VxgRun debug = Vxg({"render", Data("table_results.vxg"), Path("hoja.png")}, env);
+  EXPECT_EQ(debug.exitCode, 0) << debug.err;
+  EXPECT_TRUE(Has(debug.err, "XDG_RUNTIME_DIR")) << debug.err;
 }
 
 }  // namespace
