@@ -19,16 +19,16 @@
 namespace pel {
 namespace {
 
-struct Run {
+struct ProcessRun {
   int exitCode = -1;
   std::string out, err;
 };
 
-Run Start(const QString& program, const QStringList& args, const QString& folder = {}) {
+ProcessRun Start(const QString& program, const QStringList& args, const QString& folder = {}) {
   QProcess p;
   if (!folder.isEmpty()) p.setWorkingDirectory(folder);
   p.start(program, args);
-  Run r;
+  ProcessRun r;
   if (!p.waitForFinished(120000)) return r;
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
   r.out = p.readAllStandardOutput().toStdString();
@@ -36,7 +36,7 @@ Run Start(const QString& program, const QStringList& args, const QString& folder
   return r;
 }
 
-Run Vxg(const QStringList& args, const QString& folder = {}) {
+ProcessRun Vxg(const QStringList& args, const QString& folder = {}) {
   return Start(QString(PELMORA_BIN_DIR) + "/vxg", args, folder);
 }
 
@@ -70,7 +70,7 @@ class VxgOutputs : public ::testing::Test {
 
 // "OUT.png|jpg|webp" in the usage line: the extensions the help offers.
 QStringList HelpExtensions() {
-  const Run help = Vxg({"render", "--help"});
+  const ProcessRun help = Vxg({"render", "--help"});
   const QRegularExpressionMatch m =
       QRegularExpression(R"(OUT\.([a-z|]+))").match(QString::fromStdString(help.out));
   return m.hasMatch() ? m.captured(1).split('|') : QStringList();
@@ -103,7 +103,7 @@ TEST_F(VxgOutputs, EveryOfferedImageFormatIsWrittenAndReadsBack) {
   const QString document = Document("mitad.vxg", "<informe/>", true);
   for (const QString& extension : offered) {
     const QString out = Path("hoja." + extension);
-    const Run r = Vxg({"render", document, out, "--width", "400"});
+    const ProcessRun r = Vxg({"render", document, out, "--width", "400"});
     ASSERT_EQ(r.exitCode, 0) << extension.toStdString() << ": " << r.err;
     QImageReader reader(out);
     const QImage image = reader.read();
@@ -124,7 +124,7 @@ struct PdfInfo {
 // pdfinfo's fields, in UTF-8 whatever the machine's locale.
 PdfInfo ReadPdfInfo(const QString& pdf) {
   PdfInfo info;
-  const Run r = Start("pdfinfo", {"-enc", "UTF-8", pdf});
+  const ProcessRun r = Start("pdfinfo", {"-enc", "UTF-8", pdf});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");  // no syntax errors in the updated file
   for (const QString& line : QString::fromStdString(r.out).split('\n')) {
@@ -140,7 +140,7 @@ PdfInfo ReadPdfInfo(const QString& pdf) {
 }
 
 std::string ProgramName() {
-  const Run version = Vxg({"--version"});
+  const ProcessRun version = Vxg({"--version"});
   EXPECT_EQ(version.out.rfind("vxg ", 0), 0u) << version.out;
   std::string number = version.out.substr(4);
   while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
@@ -171,7 +171,7 @@ TEST_F(VxgOutputs, PdfNamesTheDocumentsTitleAndThisProgram) {
     Document(row.file, row.tree);
     const QString pdf = Path("salida.pdf");
     QFile::remove(pdf);
-    const Run r = Vxg(QStringList{"pdf", row.file, "salida.pdf", "--resolution", "72"} + row.options, dir_.path());
+    const ProcessRun r = Vxg(QStringList{"pdf", row.file, "salida.pdf", "--resolution", "72"} + row.options, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << row.label << ": " << r.err;
     const PdfInfo info = ReadPdfInfo(pdf);
     EXPECT_EQ(info.title, row.title) << row.label;
