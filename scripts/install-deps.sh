@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # Qt 6: widgets, printing, the offscreen and xcb platforms
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
+  # the image formats beyond PNG and JPEG that `vxg render` writes (WebP)
+  qt6-image-formats-plugins
   # Qt's own dialog texts in Spanish
   qt6-translations-l10n
   # libraries

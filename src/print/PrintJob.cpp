@@ -1,6 +1,7 @@
 #include "print/PrintJob.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -9,6 +10,9 @@
 #include "document/GPagina.h"
 #include "drawing/Glaser.h"
 #include "drawing/QtTargets.h"
+#include "format/XMLArbol.h"
+#include "print/PdfInfo.h"
+#include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/Messages.h"
 
@@ -16,6 +20,19 @@ namespace pel {
 namespace {
 
 constexpr int kMaxTitleLength = 255;
+constexpr char kUnnamedDocument[] = "Documento VXG sin nombre";
+
+// The first element of the subtree, in document order, whose name is a title's.
+const TXMLEtiqueta* FindTitleElement(const TXMLEtiqueta& element) {
+  for (const auto& child : element.Children) {
+    const std::string name = LowerCaseCp1252(child->Name);
+    if (name == "titulo" || name == "title" || name == Doc("título")) return child.get();
+    if (const TXMLEtiqueta* found = FindTitleElement(*child)) return found;
+  }
+  return nullptr;
+}
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 [[noreturn]] void PrinterProblem(const std::string& reason) {
   throw EVXException(std::string(kPrinterProblem) + "\n\n" + reason);
@@ -50,8 +67,20 @@ void PreparePrinter(TGPagina& document, QPrinter& printer) {
   printer.setPageOrientation(PrinterIsLandscape(printer) ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
+QString PdfCreator() { return QStringLiteral("Pelmora " PELMORA_VERSION_TEXT); }
+
+QString PdfTitle(const TGPagina& document) {
+  if (const TXMLEtiqueta* element = FindTitleElement(document.HeaderTree.Root())) {
+    // Header text may run over lines (a CDATA section); a title is one line.
+    const QString title = FromCp1252(element->Text).simplified();
+    if (!title.isEmpty()) return title.left(kMaxTitleLength);
+  }
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(document.FileName()))).fileName();
+  return JobTitleFor(name);
+}
+
 QString JobTitleFor(const QString& fileName) {
-  const QString title = fileName.isEmpty() ? QStringLiteral("Documento VXG sin nombre") : fileName;
+  const QString title = fileName.isEmpty() ? QString::fromLatin1(kUnnamedDocument) : fileName;
   return title.left(kMaxTitleLength).trimmed();
 }
 
@@ -78,11 +107,14 @@ void PrintSheets(TGPagina& document, QPrinter& printer, SheetRange range) {
   const int first = std::clamp(range.first, 1, count);
   const int last = std::clamp(range.last, 1, count);
 
+  const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat;
+  if (toPdf) printer.setCreator(PdfCreator());
+
   TPrinterTarget target(&printer);
   TGLaser surface;
   surface.Create(&target, document.PageWidth(), document.PageHeight());
   try {
-    target.BeginDoc(JobTitle(document).toStdString());
+    target.BeginDoc((toPdf ? PdfTitle(document) : JobTitle(document)).toStdString());
   } catch (const std::exception& e) {
     PrinterProblem(e.what());
   }
@@ -100,7 +132,9 @@ void PrintSheets(TGPagina& document, QPrinter& printer, SheetRange range) {
     document.DrawSheet(surface);
   }
   target.EndDoc();
-  if (pageFailed || printer.printerState() == QPrinter::Error)
+  if (pageFailed || printer.printerState() == QPrinter::Error ||
+      (toPdf && !SetPdfProducer(QFile::encodeName(printer.outputFileName()).toStdString(),
+                                PdfCreator().toStdString())))
     PrinterProblem("El trabajo de impresión no se ha podido completar.");
 }
 

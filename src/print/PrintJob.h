@@ -28,6 +28,14 @@ bool PrinterIsLandscape(const QPrinter& printer);
 // (landscape when PageWidth > PageHeight) when the two differ.
 void PreparePrinter(TGPagina& document, QPrinter& printer);
 
+// "Pelmora " and the version: the creator and producer named in the PDF files printed.
+QString PdfCreator();
+
+// The title of a PDF printed from the document: the text of the first element of its
+// header tree named "titulo", "título" or "title" (in any case, at any depth), else its
+// file name without the folder, else "Documento VXG sin nombre".
+QString PdfTitle(const TGPagina& document);
+
 // The job title: the document's file name (full path as loaded) or "Documento VXG sin
 // nombre", cut to 255 characters and trimmed.
 QString JobTitle(const TGPagina& document);
@@ -40,7 +48,8 @@ QString JobTitleFor(const QString& fileName);
 void CheckPrinter(const QPrinter& printer);
 
 // Prints sheets range.first..range.last (clamped to the document) as one job and gives
-// the document its current sheet back, also on failure. Throws EVXException when the
+// the document its current sheet back, also on failure. A PDF file gets the PDF title
+// and names this program as its creator and producer; a print queue gets the job title. Throws EVXException when the
 // printer cannot be used or the job cannot be completed; the caller shows it.
 void PrintSheets(TGPagina& document, QPrinter& printer, SheetRange range);
 

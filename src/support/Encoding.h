@@ -1,6 +1,7 @@
 #pragma once
 // Document text is Windows-1252 bytes everywhere in the core. These helpers are the one
 // road between those bytes and Unicode (UTF-8 for Qt, JSON and the terminal).
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,22 @@ int CodePointToCp1252(char32_t cp);
 // Windows-1252 bytes to UTF-8.
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
-// UTF-8 to Windows-1252; characters without a byte become '?'. Invalid UTF-8 bytes are
-// taken as Windows-1252 bytes themselves, so a source that was already 8-bit survives.
+// A character the code page lacks and the Windows-1252 text that stands in for it (empty:
+// the character is invisible and is dropped). Sorted by code point.
+struct Cp1252Equivalent {
+  char32_t codePoint;
+  std::string_view cp1252;
+};
+// Every equivalent the conversion to Windows-1252 knows.
+std::span<const Cp1252Equivalent> Cp1252Equivalents();
+
+// One code point appended to UTF-8 text.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// UTF-8 to Windows-1252. A character without a byte takes its customary equivalent (a
+// minus sign or a hyphen becomes "-", a narrow no-break space the no-break space, a
+// zero-width space nothing) and '?' only when nothing fits. Invalid UTF-8 bytes are taken
+// as Windows-1252 bytes themselves, so a source that was already 8-bit survives.
 std::string Utf8ToCp1252(std::string_view utf8);
 
 // Spanish literals in source are UTF-8: this converts one for comparison with, or

@@ -139,20 +139,50 @@ TEST_F(PrintJobTest, JobTitles) {
   for (const Case& c : cases) EXPECT_EQ(JobTitleFor(c.file), c.title) << c.file.toStdString();
 }
 
-TEST_F(PrintJobTest, TheJobIsTitledWithTheFullPathOfTheDocument) {
+// A PDF file is titled for its reader: the document's file name without the folder (a
+// title element of the header would come first), and names this program.
+TEST_F(PrintJobTest, APdfIsTitledWithTheDocumentsFileName) {
   QDir(dir_.path()).mkpath(QStringLiteral("Informes"));
   const QString file = test::WriteDocument(Path("Informes/análisis 7.vxg"), 1);
   TGPagina doc;
   ASSERT_TRUE(doc.LoadFromFile(QFile::encodeName(file).toStdString()));
   auto printer = PdfPrinter("titulo.pdf");
   ASSERT_TRUE(PrintAllSheets(doc, *printer));
-  EXPECT_EQ(printer->docName(), file);
+  EXPECT_EQ(printer->docName(), QStringLiteral("análisis 7.vxg"));
   QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {Path("titulo.pdf")});
+  info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Path("titulo.pdf")});
   ASSERT_TRUE(info.waitForFinished(30000));
   const QString out = QString::fromUtf8(info.readAllStandardOutput());
-  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(file) + "\n")))
+  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title:\\s+análisis 7\\.vxg\n")))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Creator:\\s+Pelmora " PELMORA_VERSION_TEXT "\n"))))
       << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Producer:\\s+Pelmora " PELMORA_VERSION_TEXT "\n"))))
+      << out.toStdString();
+}
+
+// A job on a print queue is titled with the full path of the document, as the queue lists
+// it: a private scheduler whose queue holds the job.
+TEST_F(PrintJobTest, AQueueJobIsTitledWithTheFullPathOfTheDocument) {
+  if (const QString why = test::PrivateCups::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  test::PrivateCups cups;
+  const QString problem = cups.Start();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("cola"), true));
+  test::ScopedCupsServer scheduler(cups.Socket());
+
+  QDir(dir_.path()).mkpath(QStringLiteral("Informes"));
+  const QString file = test::WriteDocument(Path("Informes/análisis 7.vxg"), 1);
+  TGPagina doc;
+  ASSERT_TRUE(doc.LoadFromFile(QFile::encodeName(file).toStdString()));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(QStringLiteral("cola"));
+  ASSERT_TRUE(PrintAllSheets(doc, printer));
+  EXPECT_EQ(printer.docName(), file);
+  // The held job's attributes carry its name.
+  QFile control(cups.Path(QStringLiteral("spool/c00001")));
+  ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(control.readAll().contains(file.toUtf8()));
 }
 
 // A machine without printers: this process's print system points at a socket where no
@@ -242,20 +272,28 @@ TEST_F(PrintJobTest, PrintModePrintsEachFileAsItsOwnJob) {
 // "pelmora /p marcas.vxg" from a terminal: the job carries the full path, not the name
 // relative to a folder the printer queue knows nothing of.
 TEST_F(PrintJobTest, PrintModeTitlesARelativeNameWithItsFullPath) {
+  if (const QString why = test::PrivateCups::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  test::PrivateCups cups;
+  const QString problem = cups.Start();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("cola"), true));
+  test::ScopedCupsServer scheduler(cups.Socket());
+
   const QString file = test::WriteDocument(Path("marcas.vxg"), 1);
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-  const PrintModeOutcome outcome =
-      RunPrintMode({QStringLiteral("marcas.vxg")}, [&] { return PdfPrinter(QStringLiteral("marcas.pdf")); });
+  const PrintModeOutcome outcome = RunPrintMode({QStringLiteral("marcas.vxg")}, [] {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::NativeFormat);
+    printer->setPrinterName(QStringLiteral("cola"));
+    return printer;
+  });
   QDir::setCurrent(previous);
   ASSERT_EQ(outcome.printed, 1);
   EXPECT_EQ(outcome.ExitStatus(), 0);
-  QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {Path("marcas.pdf")});
-  ASSERT_TRUE(info.waitForFinished(30000));
-  const QString out = QString::fromUtf8(info.readAllStandardOutput());
-  EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(file) + "\n")))
-      << out.toStdString();
+  QFile control(cups.Path(QStringLiteral("spool/c00001")));
+  ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(control.readAll().contains(file.toUtf8())) << file.toStdString();
 }
 
 TEST_F(PrintJobTest, PrintModeWithoutFilesDoesNothing) {
