@@ -1,4 +1,5 @@
 #include "signing/SignerTrust.h"
+#include "signing/VXFirmas.h"
 
 #include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
@@ -156,26 +157,8 @@ std::vector<std::string> TrustRootsFromBytes(const std::string& bytes) {
 }
 
 std::vector<std::string> ReadTrustRootFile(const std::string& path, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = std::strerror(errno);
-    return {};
-  }
-  std::string bytes;
-  char buffer[1 << 14];
-  for (;;) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    bytes.append(buffer, n);
-    // A bundle of every root of a system is well under this.
-    if (n < sizeof buffer || bytes.size() > (size_t{16} << 20)) break;
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    error = std::strerror(err);
-    return {};
-  }
+  const std::string bytes = ReadCertificateFileBytes(path, error);
+  if (!error.empty()) return {};
   std::vector<std::string> roots = TrustRootsFromBytes(bytes);
   if (roots.empty()) error = "El fichero no contiene un certificado X.509 (DER o PEM).";
   return roots;

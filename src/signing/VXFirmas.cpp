@@ -71,24 +71,6 @@ std::string DateTimeText(const ASN1_TIME* time) {
                       FormatDateTimeParts(loc.timeFormat, parts));
 }
 
-std::string ReadWholeFile(const std::string& path, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = std::strerror(errno);
-    return {};
-  }
-  std::string bytes;
-  char buffer[1 << 14];
-  for (;;) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    bytes.append(buffer, n);
-    // A root certificate is a few kilobytes; anything this large is not one.
-    if (n < sizeof buffer || bytes.size() > (size_t{16} << 20)) break;
-  }
-  if (std::ferror(f)) error = std::strerror(errno);
-  std::fclose(f);
-  return bytes;
-}
 
 }  // namespace
 
@@ -223,7 +205,7 @@ TValidation ValidateAgainstRoot(const std::string& der, const std::string& rootB
 
 TValidation ValidateAgainstRootFile(const std::string& der, const std::string& rootPath) {
   std::string error;
-  const std::string bytes = ReadWholeFile(rootPath, error);
+  const std::string bytes = ReadCertificateFileBytes(rootPath, error);
   if (!error.empty()) {
     TValidation result;
     result.error = error;
@@ -235,7 +217,7 @@ TValidation ValidateAgainstRootFile(const std::string& der, const std::string& r
 std::string RootFileError(const std::string& rootPath) {
   ossl::ErrorScope errors;
   std::string error;
-  const std::string bytes = ReadWholeFile(rootPath, error);
+  const std::string bytes = ReadCertificateFileBytes(rootPath, error);
   if (error.empty()) LoadRoot(bytes, error);
   return error;
 }
@@ -332,6 +314,31 @@ bool ValidateCertificate(const std::string& der, CertificateFileDialogs& dialogs
     case ValidationOutcome::RootError: ShowWarning(kRootErrorTitle, ValidationText(der, validation)); return false;
   }
   return false;
+}
+
+std::string ReadCertificateFileBytes(const std::string& path, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = std::strerror(errno);
+    return {};
+  }
+  std::string bytes;
+  char buffer[1 << 14];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    bytes.append(buffer, n);
+    // A bundle of every root of a system is well under this; anything larger is no
+    // certificate file.
+    if (n < sizeof buffer || bytes.size() > (size_t{16} << 20)) break;
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    error = std::strerror(err);
+    return {};
+  }
+  return bytes;
 }
 
 }  // namespace pel

@@ -32,6 +32,9 @@ std::string SerialText(const std::string& der);
 // user's short date and long time formats; with the heading that introduces it as the
 // signing certificate of the document.
 std::string CertificateDescription(const std::string& der, bool withHeading);
+// The bytes of a certificate file the user chose (a root, a bundle of roots), read whole up
+// to 16 MB; empty with `error` set (the system's reason) when it cannot be read.
+std::string ReadCertificateFileBytes(const std::string& path, std::string& error);
 
 // ---- Checking a certificate against a root certificate.
 
