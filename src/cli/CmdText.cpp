@@ -1,6 +1,6 @@
 // vxg text FILE [--page N]: the document's texts in reading order, UTF-8 on standard
-// output, one text per line (a memo's lines as they are), a form feed between sheets, as
-// desktop search indexers and scripts expect of a text extractor.
+// output, one line of reading per line (the cells of a table row apart by tabs), a form
+// feed between sheets, as desktop search indexers and scripts expect of a text extractor.
 #include <QFile>
 #include <cstdio>
 #include <string>
@@ -50,11 +50,18 @@ int CmdText(const QStringList& givenArgs) {
   }
   int sheet = page == 0 ? 1 : page;
   std::string out;
+  const pel::TextRun* previous = nullptr;
   for (const pel::TextRun& run : pel::DocumentTexts(document, page)) {
-    for (; sheet < run.sheet; ++sheet) out += '\f';
+    if (previous && previous->sheet == run.sheet && previous->line == run.line) {
+      out += '\t';
+    } else {
+      if (previous) out += '\n';
+      for (; sheet < run.sheet; ++sheet) out += '\f';
+    }
     out += pel::Cp1252ToUtf8(run.text);
-    out += '\n';
+    previous = &run;
   }
+  if (previous) out += '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   return CompletionStatus(document, files[0]);
