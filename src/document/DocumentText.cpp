@@ -25,15 +25,16 @@ constexpr double kAscentShare = 0.8;
 // Tops closer than this (cm, about a pixel on a screen) stand level.
 constexpr double kLevelTops = 0.03;
 
-// A printer-like device for the collector: the sheet draws as it prints (nothing of the
-// screen's own marks), on a canvas that records every text.
+// The collector's device: a printer, where the sheet draws as it prints (nothing of the
+// screen's own marks), or a screen; either way on a canvas that records every text.
 class CollectingTarget final : public TDrawTarget {
  public:
-  CollectingTarget(TCanvas& canvas, double pageWidth, double pageHeight)
+  CollectingTarget(TCanvas& canvas, double pageWidth, double pageHeight, TTargetKind kind)
       : canvas_(canvas),
+        kind_(kind),
         width_(std::max(1, static_cast<int>(std::lround(pageWidth / 2.54 * canvas.FontPixelsPerInch())))),
         height_(std::max(1, static_cast<int>(std::lround(pageHeight / 2.54 * canvas.FontPixelsPerInch())))) {}
-  TTargetKind Kind() const override { return TTargetKind::Printer; }
+  TTargetKind Kind() const override { return kind_; }
   int DeviceWidth() const override { return width_; }
   int DeviceHeight() const override { return height_; }
   double DotsPerInchX() const override { return canvas_.FontPixelsPerInch(); }
@@ -42,6 +43,7 @@ class CollectingTarget final : public TDrawTarget {
 
  private:
   TCanvas& canvas_;
+  TTargetKind kind_;
   int width_, height_;
 };
 
@@ -219,7 +221,7 @@ class CurrentSheetKeeper {
 
 }  // namespace
 
-std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet) {
+std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet, TextsOf from) {
   std::vector<TextRun> all;
   // Real font metrics where the program has them; the recorder's estimate otherwise.
   std::unique_ptr<TDrawTarget> measure = document.Context().MeasureTarget();
@@ -234,7 +236,8 @@ std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet) {
     for (int k = 0; k < page->ObjectCount(); ++k)
       if (TGObjeto* object = page->Object(k)) CellBoxes(*object, cells);
     RecordingCanvas canvas(measure ? measure->Canvas() : nullptr);
-    CollectingTarget target(canvas, document.PageWidth(), document.PageHeight());
+    CollectingTarget target(canvas, document.PageWidth(), document.PageHeight(),
+                            from == TextsOf::Paper ? TTargetKind::Printer : TTargetKind::Screen);
     TGLaser surface;
     surface.Create(&target, document.PageWidth(), document.PageHeight());
     canvas.Calls.clear();

@@ -28,6 +28,9 @@ struct TextRun {
 // to right; lines go top to bottom. Runs the document's calculation pass for each sheet
 // first (texts as they land), so the document may change its derived state; the sheet
 // shown stays the one shown.
-std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet = 0);
+// Which drawing the texts are read from: the printed sheet (what a PDF of it holds) or the
+// sheet as the screen shows it, with the objects that are not printed.
+enum class TextsOf { Paper, Screen };
+std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet = 0, TextsOf from = TextsOf::Paper);
 
 }  // namespace pel

@@ -117,7 +117,8 @@ void TFindBar::Search(const QString& text) {
   if (!runsRead_) {
     // The texts are read as computed; a long pass gets the window's busy box here too.
     window_.UpdateCalculations();
-    for (const TextRun& r : DocumentTexts(window_.Document())) {
+    // What the reader looks for is what the screen shows, objects not printed included.
+    for (const TextRun& r : DocumentTexts(window_.Document(), 0, TextsOf::Screen)) {
       const std::string utf8 = Cp1252ToUtf8(r.text);
       runs_.push_back({r.sheet, QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized(),
                        FoldForFind(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))});

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "common/TestSupport.h"
+#include "document/DocumentText.h"
 #include "document/GPagina.h"
 #include "drawing/Glaser.h"
 #include "objects/GTexto.h"
@@ -106,6 +107,24 @@ TEST_F(FindTest, StepsThroughHitsAcrossSheets) {
   QTest::keyClick(bar.Field(), Qt::Key_Escape);
   EXPECT_FALSE(bar.isVisible());
   EXPECT_TRUE(test::Recorder().entries.empty());
+}
+
+// Find reads the sheet the screen shows: a text kept off paper is still found, while
+// `vxg text` (what paper holds) leaves it out.
+TEST_F(FindTest, FindsWhatTheScreenShowsEvenWhenItIsNotPrinted) {
+  auto doc = test::MakeDocument(1);
+  Add(*doc, 1, 2, 5, "Informe final");
+  Add(*doc, 1, 2, 9, "Borrador interno");
+  doc->Sheet(0)->Objects().back()->NoPrint = true;
+  file_ = test::WriteDocument(*doc, dir_.filePath("borrador.vxg"));
+  auto w = ShowWindow();
+  TFindBar& bar = w->FindBar();
+  QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+  bar.Field()->insert(QStringLiteral("borrador"));
+  EXPECT_EQ(bar.Hits().size(), 1u);
+  std::string paper;
+  for (const TextRun& r : DocumentTexts(w->Document())) paper += r.text + "\n";
+  EXPECT_EQ(paper, "Informe final\n");
 }
 
 TEST_F(FindTest, TheHitShownIsMarkedOnThePage) {
