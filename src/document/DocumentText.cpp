@@ -206,19 +206,6 @@ void ReadingLines(std::vector<Piece> pieces, int sheet, std::vector<TextRun>& ru
   for (size_t i = 0; i < lines.size(); ++i) AppendLine(lines[i], sheet, static_cast<int>(i), runs);
 }
 
-// Gives the document back the sheet it showed.
-class CurrentSheetKeeper {
- public:
-  explicit CurrentSheetKeeper(TGPagina& document) : document_(document), number_(document.CurrentSheetNumber) {}
-  ~CurrentSheetKeeper() { document_.SetCurrentSheet(number_); }
-  CurrentSheetKeeper(const CurrentSheetKeeper&) = delete;
-  CurrentSheetKeeper& operator=(const CurrentSheetKeeper&) = delete;
-
- private:
-  TGPagina& document_;
-  int number_;
-};
-
 }  // namespace
 
 std::vector<TextRun> DocumentTexts(TGPagina& document, int sheet, TextsOf from) {

@@ -276,4 +276,18 @@ class TGPagina : public ObjectOwner {
   std::unique_ptr<DocumentRun> run_;
 };
 
+// Gives the document back the sheet it showed when the scope ends, however it ends: code
+// that walks the sheets (printing, reading texts) must not leave the reader on another.
+class CurrentSheetKeeper {
+ public:
+  explicit CurrentSheetKeeper(TGPagina& document) : document_(document), number_(document.CurrentSheetNumber) {}
+  ~CurrentSheetKeeper() { document_.SetCurrentSheet(number_); }
+  CurrentSheetKeeper(const CurrentSheetKeeper&) = delete;
+  CurrentSheetKeeper& operator=(const CurrentSheetKeeper&) = delete;
+
+ private:
+  TGPagina& document_;
+  int number_;
+};
+
 }  // namespace pel

@@ -38,19 +38,6 @@ QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp12
   throw EVXException(std::string(kPrinterProblem) + "\n\n" + reason);
 }
 
-// Gives the document back the sheet it showed, whatever happens to the job.
-class CurrentSheetKeeper {
- public:
-  explicit CurrentSheetKeeper(TGPagina& document) : document_(document), number_(document.CurrentSheetNumber) {}
-  ~CurrentSheetKeeper() { document_.SetCurrentSheet(number_); }
-  CurrentSheetKeeper(const CurrentSheetKeeper&) = delete;
-  CurrentSheetKeeper& operator=(const CurrentSheetKeeper&) = delete;
-
- private:
-  TGPagina& document_;
-  int number_;
-};
-
 }  // namespace
 
 bool PrinterIsLandscape(const QPrinter& printer) {
