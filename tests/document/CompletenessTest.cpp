@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/TestSupport.h"
 #include "document/GPagina.h"
 #include "document/LoadIntegrity.h"
@@ -27,9 +29,15 @@ class CompletenessTest : public ::testing::Test {
 
   // Loads `bytes` from a file, as the viewer and `vxg` do.
   LoadIntegrity Load(const std::string& bytes, TGPagina& doc) {
-    const std::string path = (std::filesystem::path(dir_) / "doc.vxg").string();
+    // Test cases run as processes side by side: each writes a file of its own.
+    const std::string path =
+        (std::filesystem::path(dir_) /
+         (std::string("completeness-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+          std::to_string(::getpid()) + ".vxg"))
+            .string();
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(doc.LoadFromFile(path));
+    std::filesystem::remove(path);
     return doc.Integrity;
   }
   LoadIntegrity Load(const std::string& bytes) {
