@@ -22,36 +22,49 @@ QString TTrustedFoldersDialog::ExplanationText() {
   return QStringLiteral("Los documentos guardados en estas carpetas pueden leer y escribir ficheros donde indiquen.");
 }
 
+TrustedListParts BuildTrustedListDialog(QDialog& dialog, const QString& title, const QString& explanation,
+                                        int width) {
+  dialog.setWindowTitle(title);
+  dialog.setModal(true);
+  auto* text = new QLabel(explanation, &dialog);
+  text->setWordWrap(true);
+  TrustedListParts parts;
+  parts.list = new QListWidget(&dialog);
+  parts.list->setSelectionMode(QAbstractItemView::SingleSelection);
+  parts.add = new QPushButton(QStringLiteral("Añadir..."), &dialog);
+  parts.remove = new QPushButton(QStringLiteral("Quitar"), &dialog);
+  // Enter accepts the dialog, never adds or removes by accident.
+  for (QPushButton* b : {parts.add, parts.remove}) b->setAutoDefault(false);
+  parts.buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(parts.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(parts.buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(parts.add);
+  side->addWidget(parts.remove);
+  side->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(parts.list, 1);
+  middle->addLayout(side);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(text);
+  layout->addLayout(middle, 1);
+  layout->addWidget(parts.buttons);
+  dialog.resize(width, 300);
+  return parts;
+}
+
 TTrustedFoldersDialog::TTrustedFoldersDialog(const QStringList& folders, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Carpetas de confianza"));
-  setModal(true);
-  auto* explanation = new QLabel(ExplanationText(), this);
-  explanation->setWordWrap(true);
-  list_ = new QListWidget(this);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  const TrustedListParts parts =
+      BuildTrustedListDialog(*this, QStringLiteral("Carpetas de confianza"), ExplanationText(), 520);
+  list_ = parts.list;
+  add_ = parts.add;
+  remove_ = parts.remove;
+  buttons_ = parts.buttons;
   for (const QString& folder : folders) list_->addItem(folder);
-  add_ = new QPushButton(QStringLiteral("Añadir..."), this);
-  remove_ = new QPushButton(QStringLiteral("Quitar"), this);
-  for (QPushButton* b : {add_, remove_}) b->setAutoDefault(false);
   connect(add_, &QPushButton::clicked, this, [this] { Add(); });
   connect(remove_, &QPushButton::clicked, this, [this] { RemoveSelected(); });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { FollowSelection(); });
-  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-  auto* side = new QVBoxLayout;
-  side->addWidget(add_);
-  side->addWidget(remove_);
-  side->addStretch(1);
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(list_, 1);
-  middle->addLayout(side);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(explanation);
-  layout->addLayout(middle, 1);
-  layout->addWidget(buttons_);
-  resize(520, 300);
   FollowSelection();
 }
 

@@ -14,6 +14,17 @@ class QPushButton;
 
 namespace pel {
 
+// The parts of a dialog that edits a list of what the reader trusts: an explanation, the
+// list, "Añadir..." and "Quitar" beside it, OK and Cancel below. Built and laid out on
+// `dialog` (titled `title`, `width` pixels wide); the caller connects the buttons.
+struct TrustedListParts {
+  QListWidget* list;
+  QPushButton* add;
+  QPushButton* remove;
+  QDialogButtonBox* buttons;
+};
+TrustedListParts BuildTrustedListDialog(QDialog& dialog, const QString& title, const QString& explanation, int width);
+
 class TTrustedFoldersDialog : public QDialog {
   Q_OBJECT
  public:

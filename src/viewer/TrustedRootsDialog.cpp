@@ -14,6 +14,7 @@
 #include "signing/VXFirmas.h"
 #include "support/Messages.h"
 #include "viewer/SignatureButtons.h"
+#include "viewer/TrustedFoldersDialog.h"
 
 namespace pel {
 namespace {
@@ -40,36 +41,17 @@ QString TTrustedRootsDialog::ExplanationText() {
 }
 
 TTrustedRootsDialog::TTrustedRootsDialog(const std::vector<std::string>& roots, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Certificados de confianza"));
-  setModal(true);
-  auto* explanation = new QLabel(ExplanationText(), this);
-  explanation->setWordWrap(true);
-  list_ = new QListWidget(this);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  add_ = new QPushButton(QStringLiteral("Añadir..."), this);
-  remove_ = new QPushButton(QStringLiteral("Quitar"), this);
-  for (QPushButton* b : {add_, remove_}) b->setAutoDefault(false);
+  const TrustedListParts parts =
+      BuildTrustedListDialog(*this, QStringLiteral("Certificados de confianza"), ExplanationText(), 560);
+  list_ = parts.list;
+  add_ = parts.add;
+  remove_ = parts.remove;
+  buttons_ = parts.buttons;
   connect(add_, &QPushButton::clicked, this, [this] { Add(); });
   connect(remove_, &QPushButton::clicked, this, [this] { RemoveSelected(); });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { FollowSelection(); });
-  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   for (const std::string& der : roots) AddRoot(der);
   list_->clearSelection();
-
-  auto* side = new QVBoxLayout;
-  side->addWidget(add_);
-  side->addWidget(remove_);
-  side->addStretch(1);
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(list_, 1);
-  middle->addLayout(side);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(explanation);
-  layout->addLayout(middle, 1);
-  layout->addWidget(buttons_);
-  resize(560, 300);
   FollowSelection();
 }
 
